@@ -1,0 +1,21 @@
+#pragma once
+// CPU rasterisation of a command list into an RGBA canvas, and PNG output.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "scene/CommandList.h"
+#include "text/StbTextEngine.h"
+
+namespace Tarquell {
+
+struct Canvas {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint8_t> pixels;  // RGBA, straight alpha, rows top to bottom
+};
+
+Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engine);
+void writePng(const std::filesystem::path& path, const Canvas& canvas);
+
+}  // namespace Tarquell

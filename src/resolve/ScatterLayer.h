@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "bind/BoundIR.h"
+#include "resolve/AxisDomain.h"
+#include "resolve/PlotIR.h"
+#include "spec/PlotSpec.h"
+
+namespace Tarquell {
+
+float mapToPixel(double value, AxisDomain domain, float origin, float length, bool flip);
+Rgba interpolateColor(Rgba from, Rgba to, double t);
+float jitterOffset(std::uint32_t row, std::uint32_t stream, float amount);
+
+ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& bound, std::uint32_t panelIndex,
+                                  std::uint32_t layerIndex, const ScatterBinding& binding,
+                                  const std::vector<BoundDataset>& datasets, AxisDomain xDomain, AxisDomain yDomain,
+                                  const RectF& dataRect, const AxisSpec& xAxis, const AxisSpec& yAxis);
+
+}  // namespace Tarquell

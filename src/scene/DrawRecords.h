@@ -1,0 +1,43 @@
+#pragma once
+// The drawable records that resolution produces and the command list carries.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "scene/Geometry.h"
+
+namespace Tarquell {
+
+struct RectCommand {
+  RectF rect;
+  Rgba fill;
+  Rgba stroke;
+  float strokeWidth = 0.0f;
+};
+
+enum class LineCap : std::uint8_t { butt = 0, square = 1, round = 2 };
+enum class LineJoin : std::uint8_t { miter = 0, bevel = 1, round = 2 };
+
+struct PolylineCommand {
+  std::vector<PointF> points;
+  Rgba color;
+  float width = 1.0f;
+  LineCap cap = LineCap::butt;
+  LineJoin join = LineJoin::bevel;
+};
+
+enum class MarkerShape : std::uint8_t { circle = 0, square = 1, diamond = 2, triangle = 3 };
+
+struct MarkerBatch {
+  MarkerShape shape = MarkerShape::circle;
+  std::vector<PointF> positions;
+  std::vector<Rgba> fills;  // one for all markers, or one per position
+  Rgba stroke;
+  std::vector<float> sizes;  // one for all markers, or one per position
+  float strokeWidth = 0.0f;
+};
+
+// Throws std::runtime_error "resolvePlotIR: unsupported marker shape '<text>' at '<path>'".
+MarkerShape parseMarkerShape(std::string_view text, std::string_view path);
+
+}  // namespace Tarquell

@@ -1,0 +1,11 @@
+#pragma once
+#include <rapidjson/document.h>
+
+#include "spec/PlotSpec.h"
+
+namespace Tarquell {
+
+// Reads the raw template (no defaults merged) into a PlotSpec, validating every key it reads.
+PlotSpec compileTemplateToSpec(const rapidjson::Value& root);
+
+}  // namespace Tarquell

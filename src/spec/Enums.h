@@ -1,0 +1,37 @@
+#pragma once
+// Enumerations of the plot specification and their text parsers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Tarquell {
+
+enum class FontStyle : std::uint8_t { normal = 0, italic = 1, oblique = 2 };
+enum class TextOrientation : std::uint8_t { horizontal = 0, verticalClockwise = 1, verticalCounterClockwise = 2 };
+enum class TextWrapMode : std::uint8_t { none = 0, word = 1, character = 2 };
+// `autoSize` stands for the template text "auto" (a C++ keyword).
+enum class TextBoxSizeMode : std::uint8_t { autoSize = 0, fixed = 1, max = 2 };
+enum class AxisTitlePosition : std::uint8_t { start = 0, center = 1, end = 2 };
+enum class LegendPlacement : std::uint8_t { top = 0, center = 1, bottom = 2 };
+enum class FigureTitlePlacement : std::uint8_t { left = 0, center = 1, right = 2 };
+enum class HistogramValueMode : std::uint8_t {
+  count = 0, normalized = 1, density = 2, cumulativeCount = 3, cumulativeNormalized = 4
+};
+enum class AxisRole : std::uint8_t { none = 0, primary = 1, secondary = 2 };
+enum class HistogramDataAxis : std::uint8_t { x = 0, y = 1 };
+enum class FieldType : std::uint8_t { number = 0, string = 1, boolean = 2 };
+
+// Each throws std::invalid_argument "<operation>: unsupported ... '<text>'" quoting the text as given.
+FontStyle parseFontStyle(std::string_view text);
+TextOrientation parseTextOrientation(std::string_view text);
+TextWrapMode parseTextWrapMode(std::string_view text);
+TextBoxSizeMode parseTextBoxSizeMode(std::string_view text);
+AxisTitlePosition parseAxisTitlePosition(std::string_view text);
+LegendPlacement parseLegendPlacement(std::string_view text);
+FigureTitlePlacement parseFigureTitlePlacement(std::string_view text);
+HistogramValueMode parseHistogramValueMode(std::string_view text);
+
+const char* fontStyleName(FontStyle style);  // "normal" for unknown values
+const char* fieldTypeName(FieldType type);   // "unknown" for unknown values
+
+}  // namespace Tarquell

@@ -1,0 +1,262 @@
+#pragma once
+// The typed image of one template. Default construction gives the built-in defaults
+// that apply when a template omits a key.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "spec/Enums.h"
+
+namespace Tarquell {
+
+struct Padding {
+  float left = 0.0f;
+  float right = 0.0f;
+  float top = 0.0f;
+  float bottom = 0.0f;
+  static Padding uniform(float v) { return {v, v, v, v}; }
+};
+
+struct BoxSpec {
+  std::optional<float> x;
+  std::optional<float> y;
+  std::optional<float> width;
+  std::optional<float> height;
+};
+
+struct TextStyle {
+  bool visible = true;
+  std::string text;
+  std::string fontFamily = "Default";
+  float fontSize = 12.0f;
+  std::uint16_t fontWeight = 400;
+  std::string fontStyle = "normal";
+  std::string color = "#333333";
+  std::string overflow = "clip";
+  bool clip = true;
+  std::string hAlign = "left";
+  std::string vAlign = "top";
+  TextOrientation orientation = TextOrientation::horizontal;
+  TextWrapMode wrapMode = TextWrapMode::none;
+  TextBoxSizeMode widthMode = TextBoxSizeMode::autoSize;
+  TextBoxSizeMode heightMode = TextBoxSizeMode::autoSize;
+  BoxSpec box;
+
+  // The defaults of each use of a text style.
+  static TextStyle figureTitle();
+  static TextStyle panelTitle();
+  static TextStyle xAxisTitle();
+  static TextStyle yAxisTitle();
+  static TextStyle tickLabel();
+  static TextStyle legendElementLabel();
+};
+
+struct LegendElementSpec {
+  std::string id = "legend_element_1";
+  TextStyle label = TextStyle::legendElementLabel();
+  std::string iconShape = "square";
+  std::string iconColor = "#0d37f0ff";
+  float iconSize = 24.0f;
+  float labelGap = 12.0f;
+  BoxSpec iconBox;
+};
+
+struct LegendSpec {
+  std::string id = "legend_1";
+  bool visible = false;
+  bool overlay = true;
+  LegendPlacement placement = LegendPlacement::top;
+  std::string background = "#ffffff";
+  std::string borderColor = "#cccccc";
+  float borderWidth = 0.0f;
+  Padding padding = Padding::uniform(8.0f);
+  float gap = 12.0f;
+  BoxSpec box;
+  std::vector<LegendElementSpec> legendElements;
+};
+
+struct FigureSpec {
+  std::uint32_t width = 1200;
+  std::uint32_t height = 800;
+  std::uint32_t dpi = 96;
+  std::string background = "#ffffff";
+  Padding padding = Padding::uniform(24.0f);
+  TextStyle title = TextStyle::figureTitle();
+  FigureTitlePlacement titlePlacement = FigureTitlePlacement::center;
+  std::vector<LegendSpec> legends;
+};
+
+struct LayoutSpec {
+  std::uint32_t rows = 1;
+  std::uint32_t cols = 1;
+  float gap = 16.0f;
+};
+
+struct DatasetSpec {
+  std::string name;
+  std::unordered_map<std::string, FieldType> fields;
+};
+
+struct AxisSpec {
+  bool visible = true;
+  bool axisLineVisible = true;
+  bool tickLineVisible = true;
+  TextStyle title;
+  AxisTitlePosition titlePosition = AxisTitlePosition::center;
+  std::string scale = "linear";
+  std::optional<float> min;
+  std::optional<float> max;
+  bool invert = false;
+  bool grid = true;
+  std::string gridColor = "#e0e0e0";
+  float gridWidth = 1.0f;
+  std::string lineColor = "#666666";
+  float lineWidth = 1.0f;
+  std::string tickColor = "#666666";
+  float tickWidth = 1.0f;
+  float tickLength = 6.0f;
+  std::uint32_t tickCount = 5;
+  std::vector<double> tickValues;
+  float tickValueGap = 2.0f;
+  std::string tickLabelFormat = "auto";
+  TextStyle tickLabel = TextStyle::tickLabel();
+  bool showMinorTicks = false;
+  std::uint32_t minorTickCount = 0;
+
+  static AxisSpec xDefaults(bool visible);
+  static AxisSpec yDefaults(bool visible);
+};
+
+struct AxisData {
+  AxisRole x = AxisRole::primary;
+  AxisRole y = AxisRole::primary;
+};
+
+struct ColorMapping {
+  std::string type = "bins";
+  std::vector<std::string> categories;
+  std::vector<std::string> values;
+  std::string minValue;
+  std::string maxValue;
+};
+
+struct SizeMapping {
+  std::string type = "contiguous";
+  std::vector<std::string> categories;
+  std::vector<float> values;
+  float minValue = 3.0f;
+  float maxValue = 12.0f;
+};
+
+struct LabelMapping {
+  std::vector<std::string> categories;
+  std::vector<std::string> values;
+};
+
+struct FieldRef {
+  std::string field;
+};
+
+struct ScatterMapping {
+  FieldRef x;
+  FieldRef y;
+  struct { std::string field; ColorMapping mapping{"bins", {}, {}, "#150353ff", "#f3f717ff"}; } color;
+  struct { std::string field; SizeMapping mapping; } size;
+  struct { std::string field; LabelMapping mapping; } label;
+};
+
+struct ScatterStyle {
+  std::string markerShape = "circle";
+  std::string fillColor = "#3366cc";
+  std::string strokeColor = "#1f3f7f";
+  float strokeWidth = 0.0f;
+  float markerSize = 12.0f;
+};
+
+struct ScatterStats {
+  bool showMeanPoint = false;
+  std::string meanPointShape = "diamond";
+  std::string meanPointColor = "#ff6633";
+  std::string meanPointStrokeColor = "#aa3311";
+  float meanPointStrokeWidth = 1.0f;
+  float meanPointSize = 10.0f;
+};
+
+struct ScatterConfig {
+  float jitterX = 0.0f;
+  float jitterY = 0.0f;
+  float domainPadding = 0.05f;
+};
+
+struct HistogramMapping {
+  struct { std::string field; HistogramDataAxis axis = HistogramDataAxis::x; } data;
+  struct { std::string field; ColorMapping mapping{"bins", {}, {}, "#3355aaff", "#88aaffff"}; } color;
+};
+
+struct HistogramStyle {
+  std::string fillColor = "#88aaffb4";
+  std::string strokeColor = "#3355aa";
+  float strokeWidth = 1.0f;
+};
+
+struct HistogramStats {
+  bool showMeanLine = false;
+  std::string meanLineColor = "#ff6633";
+  float meanLineWidth = 2.0f;
+  bool showMedianLine = false;
+  std::string medianLineColor = "#33aa66";
+  float medianLineWidth = 2.0f;
+};
+
+struct HistogramConfig {
+  std::uint32_t binCount = 20;
+  HistogramValueMode valueMode = HistogramValueMode::count;
+  bool showEmptyBins = false;
+  float domainPadding = 0.05f;
+};
+
+struct LayerSpec {
+  std::string id = "layer_1";
+  std::string type = "scatter";
+  bool visible = true;
+  float opacity = 1.0f;
+  std::int32_t zIndex = 0;
+  std::string dataset;
+  AxisData axisData;
+  ScatterMapping scatterMapping;
+  ScatterStyle scatterStyle;
+  ScatterStats scatterStats;
+  ScatterConfig scatterConfig;
+  HistogramMapping histogramMapping;
+  HistogramStyle histogramStyle;
+  HistogramStats histogramStats;
+  HistogramConfig histogramConfig;
+};
+
+struct PanelSpec {
+  std::string id = "panel_1";
+  bool visible = true;
+  std::string background = "#f8f8f8";
+  std::string borderColor = "#cccccc";
+  float borderWidth = 1.0f;
+  Padding padding = Padding::uniform(12.0f);
+  bool clipContent = true;
+  TextStyle title = TextStyle::panelTitle();
+  AxisSpec xAxis = AxisSpec::xDefaults(true);
+  AxisSpec yAxis = AxisSpec::yDefaults(true);
+  AxisSpec xSecondary = AxisSpec::xDefaults(false);
+  AxisSpec ySecondary = AxisSpec::yDefaults(false);
+  std::vector<LayerSpec> layers;
+};
+
+struct PlotSpec {
+  std::string version = "2.0";
+  FigureSpec figure;
+  std::vector<DatasetSpec> datasets;
+  LayoutSpec layout;
+  std::vector<PanelSpec> panels;
+};
+
+}  // namespace Tarquell

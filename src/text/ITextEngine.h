@@ -1,0 +1,26 @@
+#pragma once
+// The interface through which resolution measures text.
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "spec/Enums.h"
+#include "text/TextTypes.h"
+
+namespace Tarquell {
+
+class ITextEngine {
+ public:
+  virtual ~ITextEngine() = default;
+  virtual void registerFont(std::string_view family, const std::filesystem::path& path, std::uint16_t weight,
+                            FontStyle style) = 0;
+  virtual bool hasFont(std::string_view family, std::uint16_t weight, FontStyle style) const = 0;
+  virtual TextMetrics measureText(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
+                                  std::string_view text) const = 0;
+  virtual TextLayout layoutText(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
+                                std::string_view text, const TextWrap& wrap) const = 0;
+  virtual TextLayout layoutTextToWidth(std::string_view family, std::uint16_t weight, FontStyle style,
+                                       float fontSizePx, std::string_view text, float maxWidthPx) const = 0;
+};
+
+}  // namespace Tarquell

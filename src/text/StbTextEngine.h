@@ -1,0 +1,54 @@
+#pragma once
+// The TrueType text engine: font registry, layout and glyph rasterisation.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "text/ITextEngine.h"
+
+namespace Tarquell {
+
+struct FontKey {
+  std::string family;  // ASCII letters lower-cased
+  std::uint16_t weight = 400;
+  FontStyle style = FontStyle::normal;
+  bool operator==(const FontKey&) const = default;
+};
+
+struct FontKeyHash {
+  std::size_t operator()(const FontKey& k) const noexcept;
+};
+
+struct FontEntry;  // font bytes, parser state and hhea metrics
+
+class StbTextEngine final : public ITextEngine {
+ public:
+  StbTextEngine();
+  // Registers `defaultFontPath` as family "Default", 400, normal unless it is empty.
+  explicit StbTextEngine(const std::filesystem::path& defaultFontPath);
+  ~StbTextEngine() override;
+  StbTextEngine(const StbTextEngine&) = delete;
+  StbTextEngine& operator=(const StbTextEngine&) = delete;
+
+  void registerFont(std::string_view family, const std::filesystem::path& path, std::uint16_t weight,
+                    FontStyle style) override;
+  bool hasFont(std::string_view family, std::uint16_t weight, FontStyle style) const override;
+  TextMetrics measureText(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
+                          std::string_view text) const override;
+  TextLayout layoutText(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
+                        std::string_view text, const TextWrap& wrap) const override;
+  TextLayout layoutTextToWidth(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
+                               std::string_view text, float maxWidthPx) const override;
+
+  GlyphBitmap rasterizeGlyph(std::string_view family, std::uint16_t weight, FontStyle style, std::uint32_t codepoint,
+                             float fontSizePx) const;
+
+ private:
+  const FontEntry& resolveFont(std::string_view family, std::uint16_t weight, FontStyle style) const;
+  std::unordered_map<FontKey, std::unique_ptr<FontEntry>, FontKeyHash> registry_;
+};
+
+}  // namespace Tarquell

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, only where it is missing:
+# Debian packages (as root), then .venv made with Python 3.12 and the pip requirements.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+debs=(g++ rapidjson-dev libstb-dev libgtest-dev fonts-dejavu-core)
+missing=()
+for p in "${debs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing Debian packages: ${missing[*]} (run as root, or install them)" >&2
+    exit 1
+  fi
+  echo "installing Debian packages: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+find_python() {
+  local c
+  for c in python3.12 "$(command -v pyenv >/dev/null 2>&1 && pyenv root)"/versions/3.12*/bin/python3.12 \
+           /usr/bin/python3.12 /usr/local/bin/python3.12; do
+    if [ -n "$c" ] && "$c" -c 'import sys; assert sys.version_info[:2] == (3, 12)' >/dev/null 2>&1; then
+      command -v "$c" || echo "$c"
+      return 0
+    fi
+  done
+  return 1
+}
+
+if [ ! -x .venv/bin/python ]; then
+  py=$(find_python) || { echo "Python 3.12 not found" >&2; exit 1; }
+  echo "creating .venv with $py"
+  "$py" -m venv .venv
+fi
+req=tools/requirements-dev.txt
+if [ ! -f .venv/.requirements ] || ! cmp -s "$req" .venv/.requirements; then
+  .venv/bin/python -m pip install -q --disable-pip-version-check -r "$req"
+  cp "$req" .venv/.requirements
+fi
