@@ -1,0 +1,216 @@
+#include "CommandExport.h"
+
+#include <Python.h>
+
+#include <string>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace Tarquell {
+namespace {
+
+// Steals a new reference; raises the pending Python error when creation failed.
+py::object owned(PyObject* o) {
+  if (!o) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(o);
+}
+
+py::object floatOf(float v) { return owned(PyFloat_FromDouble(static_cast<double>(v))); }
+
+py::object colorTuple(Rgba c) {
+  PyObject* t = PyTuple_New(4);
+  if (!t) throw py::error_already_set();
+  PyTuple_SET_ITEM(t, 0, PyLong_FromLong(c.r));  // small ints are cached and never fail
+  PyTuple_SET_ITEM(t, 1, PyLong_FromLong(c.g));
+  PyTuple_SET_ITEM(t, 2, PyLong_FromLong(c.b));
+  PyTuple_SET_ITEM(t, 3, PyLong_FromLong(c.a));
+  return owned(t);
+}
+
+py::object pairTuple(float a, float b) {
+  PyObject* x = PyFloat_FromDouble(a);
+  PyObject* y = x ? PyFloat_FromDouble(b) : nullptr;
+  PyObject* t = y ? PyTuple_New(2) : nullptr;
+  if (!t) {
+    Py_XDECREF(x);
+    Py_XDECREF(y);
+    throw py::error_already_set();
+  }
+  PyTuple_SET_ITEM(t, 0, x);
+  PyTuple_SET_ITEM(t, 1, y);
+  return owned(t);
+}
+
+py::object rectTuple(const RectF& r) {
+  PyObject* t = PyTuple_New(4);
+  if (!t) throw py::error_already_set();
+  py::object guard = owned(t);
+  const float v[4] = {r.x, r.y, r.width, r.height};
+  for (int i = 0; i < 4; ++i) {
+    PyObject* f = PyFloat_FromDouble(v[i]);
+    if (!f) throw py::error_already_set();
+    PyTuple_SET_ITEM(t, i, f);
+  }
+  return guard;
+}
+
+py::object textOf(const std::string& s) {
+  return owned(PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr));
+}
+
+py::object pointList(const std::vector<PointF>& points) {
+  py::object list = owned(PyList_New(static_cast<Py_ssize_t>(points.size())));
+  for (std::size_t i = 0; i < points.size(); ++i)
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), pairTuple(points[i].x, points[i].y).release().ptr());
+  return list;
+}
+
+py::object colorList(const std::vector<Rgba>& colors) {
+  py::object list = owned(PyList_New(static_cast<Py_ssize_t>(colors.size())));
+  // Equal neighbours share one immutable tuple: per-point colours are usually runs.
+  py::object last;
+  Rgba lastColor{};
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    if (!last || !(colors[i] == lastColor)) {
+      last = colorTuple(colors[i]);
+      lastColor = colors[i];
+    }
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), last.inc_ref().ptr());
+  }
+  return list;
+}
+
+py::object floatList(const std::vector<float>& values) {
+  py::object list = owned(PyList_New(static_cast<Py_ssize_t>(values.size())));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    PyObject* f = PyFloat_FromDouble(values[i]);
+    if (!f) throw py::error_already_set();
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i), f);
+  }
+  return list;
+}
+
+const char* capName(LineCap c) {
+  switch (c) {
+    case LineCap::butt: return "butt";
+    case LineCap::square: return "square";
+    default: return "round";
+  }
+}
+const char* joinName(LineJoin j) {
+  switch (j) {
+    case LineJoin::miter: return "miter";
+    case LineJoin::bevel: return "bevel";
+    default: return "round";
+  }
+}
+const char* styleName(FontStyle s) {
+  switch (s) {
+    case FontStyle::italic: return "italic";
+    case FontStyle::oblique: return "oblique";
+    default: return "normal";
+  }
+}
+const char* hAlignName(HAlign a) {
+  switch (a) {
+    case HAlign::center: return "center";
+    case HAlign::right: return "right";
+    default: return "left";
+  }
+}
+const char* vAlignName(VAlign a) {
+  switch (a) {
+    case VAlign::middle: return "middle";
+    case VAlign::bottom: return "bottom";
+    default: return "top";
+  }
+}
+const char* shapeName(MarkerShape s) {
+  switch (s) {
+    case MarkerShape::square: return "square";
+    case MarkerShape::diamond: return "diamond";
+    case MarkerShape::triangle: return "triangle";
+    default: return "circle";
+  }
+}
+
+py::dict exportCommand(const RectCommand& c) {
+  py::dict d;
+  d["type"] = "rect";
+  d["rect"] = rectTuple(c.rect);
+  d["fill"] = colorTuple(c.fill);
+  d["stroke"] = colorTuple(c.stroke);
+  d["stroke_width"] = floatOf(c.strokeWidth);
+  return d;
+}
+
+py::dict exportCommand(const PolylineCommand& c) {
+  py::dict d;
+  d["type"] = "polyline";
+  d["points"] = pointList(c.points);
+  d["color"] = colorTuple(c.color);
+  d["width"] = floatOf(c.width);
+  d["cap"] = capName(c.cap);
+  d["join"] = joinName(c.join);
+  return d;
+}
+
+py::dict exportCommand(const TextElement& c) {
+  py::dict d;
+  d["type"] = "text";
+  d["box"] = rectTuple(c.box);
+  d["text"] = textOf(c.text);
+  d["color"] = colorTuple(c.color);
+  d["font_family"] = textOf(c.fontFamily);
+  d["font_size"] = floatOf(c.fontSize);
+  d["font_weight"] = py::int_(c.fontWeight);
+  d["font_style"] = styleName(c.fontStyle);
+  d["h_align"] = hAlignName(c.hAlign);
+  d["v_align"] = vAlignName(c.vAlign);
+  d["clip_to_box"] = py::bool_(c.clipToBox);
+  return d;
+}
+
+py::dict exportCommand(const MarkerBatch& c) {
+  py::dict d;
+  d["type"] = "markers";
+  d["shape"] = shapeName(c.shape);
+  d["positions"] = pointList(c.positions);
+  d["fills"] = colorList(c.fills);
+  d["stroke"] = colorTuple(c.stroke);
+  d["sizes"] = floatList(c.sizes);
+  d["stroke_width"] = floatOf(c.strokeWidth);
+  return d;
+}
+
+py::dict exportCommand(const PushClipRect& c) {
+  py::dict d;
+  d["type"] = "push_clip_rect";
+  d["rect"] = rectTuple(c.rect);
+  return d;
+}
+
+py::dict exportCommand(const PopClipRect&) {
+  py::dict d;
+  d["type"] = "pop_clip_rect";
+  return d;
+}
+
+}  // namespace
+
+py::dict exportCommandList(const CommandList& list) {
+  py::object commands = owned(PyList_New(static_cast<Py_ssize_t>(list.commands.size())));
+  for (std::size_t i = 0; i < list.commands.size(); ++i) {
+    py::dict d = std::visit([](const auto& c) { return exportCommand(c); }, list.commands[i]);
+    PyList_SET_ITEM(commands.ptr(), static_cast<Py_ssize_t>(i), d.release().ptr());
+  }
+  py::dict result;
+  result["width"] = py::int_(list.width);
+  result["height"] = py::int_(list.height);
+  result["background"] = colorTuple(list.background);
+  result["commands"] = commands;
+  return result;
+}
+
+}  // namespace Tarquell

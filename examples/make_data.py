@@ -1,0 +1,55 @@
+"""Regenerates the example data files in examples/data (run once; the CSVs are committed)."""
+import csv
+import pathlib
+
+import numpy as np
+
+HERE = pathlib.Path(__file__).parent / "data"
+
+
+def write(name, columns):
+    HERE.mkdir(exist_ok=True)
+    keys = list(columns)
+    with open(HERE / f"{name}.csv", "w", newline="") as f:
+        w = csv.writer(f)
+        w.writerow(keys)
+        for row in zip(*(columns[k] for k in keys)):
+            w.writerow([f"{v:.4f}" if isinstance(v, float) else v for v in row])
+
+
+def main():
+    rng = np.random.default_rng(20261216)
+    species, length, width, weight = [], [], [], []
+    for name, (ml, mw) in {"alpha": (5.0, 3.4), "beta": (5.9, 2.8), "gamma": (6.6, 3.0)}.items():
+        n = 60
+        species += [name] * n
+        length += list(rng.normal(ml, 0.35, n))
+        width += list(rng.normal(mw, 0.3, n))
+        weight += list(rng.uniform(1.0, 10.0, n))
+    order = rng.permutation(len(species))
+    write("flowers", {
+        "length": [float(length[i]) for i in order],
+        "width": [float(width[i]) for i in order],
+        "species": [species[i] for i in order],
+        "weight": [float(weight[i]) for i in order],
+    })
+
+    control = rng.normal(50.0, 8.0, 700)
+    treatment = rng.normal(58.0, 10.0, 500)
+    values = np.concatenate([control, treatment])
+    groups = ["control"] * len(control) + ["treatment"] * len(treatment)
+    order = rng.permutation(len(values))
+    write("samples", {"value": [float(values[i]) for i in order], "group": [groups[i] for i in order]})
+
+    t = np.linspace(0.0, 10.0, 120)
+    write("signals", {
+        "time": [float(v) for v in t],
+        "level": [float(v) for v in np.sin(t) * 40 + 50 + rng.normal(0, 3, t.size)],
+        "rate": [float(v) for v in np.cos(t) * 0.8 + rng.normal(0, 0.05, t.size)],
+        "kind": [("low", "mid", "high")[int(i) % 3] for i in range(t.size)],
+        "dose": [float(v) for v in rng.gamma(2.0, 2.0, t.size)],
+    })
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,55 @@
+"""Renders every template in examples/ to PNG, with the data in examples/data.
+
+usage: python examples/render_all.py OUT_DIR
+Each dataset a template declares is read from examples/data/<dataset name>.csv: one column per
+field, numbers for fields of a numeric type and text otherwise.
+"""
+import csv
+import json
+import pathlib
+import sys
+
+import numpy as np
+
+import _tarquell
+
+HERE = pathlib.Path(__file__).resolve().parent
+DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+NUMERIC_TYPES = {"number", "numeric", "int", "integer", "float", "double"}
+
+
+def examples():
+    return sorted(p for p in HERE.glob("*.json"))
+
+
+def load_example(template_path):
+    """A Plot for one example template with its default font and data attached."""
+    template = json.loads(pathlib.Path(template_path).read_text())
+    plot = _tarquell.plot(str(template_path)).set_default_font(DEFAULT_FONT)
+    for dataset in template.get("datasets", []):
+        with open(HERE / "data" / f"{dataset['name']}.csv", newline="") as f:
+            rows = list(csv.DictReader(f))
+        for field, kind in dataset["schema"].items():
+            values = [row[field] for row in rows]
+            if kind.strip().lower() in NUMERIC_TYPES:
+                plot.with_data(f"{dataset['name']}.{field}", np.array(values, dtype=np.float64))
+            else:
+                plot.with_data(f"{dataset['name']}.{field}", values)
+    return plot
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    out = pathlib.Path(argv[1])
+    out.mkdir(parents=True, exist_ok=True)
+    for template in examples():
+        target = out / f"{template.stem}.png"
+        load_example(template).write_png(str(target))
+        print(f"wrote {target}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
