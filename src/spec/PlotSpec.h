@@ -103,7 +103,7 @@ struct AxisSpec {
   bool visible = true;
   bool axisLineVisible = true;
   bool tickLineVisible = true;
-  TextStyle title;
+  TextStyle title = TextStyle::xAxisTitle();  // yDefaults() swaps in the y axis title
   AxisTitlePosition titlePosition = AxisTitlePosition::center;
   std::string scale = "linear";
   std::optional<float> min;

@@ -1,0 +1,214 @@
+#include "spec/CompileTemplate.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "spec/CompileParts.h"
+#include "spec/TemplateEnumParsers.h"
+
+namespace Tarquell {
+
+namespace {
+
+TemplateNode element(const TemplateNode& array, rapidjson::SizeType index) {
+  return TemplateNode{&(*array.value)[index], elementPath(array.path, index)};
+}
+
+void requireObject(const TemplateNode& node) {
+  if (!node.value->IsObject()) throwAtPath(node.path, "must be an object");
+}
+
+LegendElementSpec compileLegendElement(const TemplateNode& q) {
+  LegendElementSpec element;
+  readString(q, "id", element.id);
+  readString(q, "iconShape", element.iconShape);
+  readString(q, "iconColor", element.iconColor);
+  readNumber(q, "iconSize", element.iconSize);
+  readNumber(q, "labelGap", element.labelGap);
+  readTextStyle(q, "label", element.label);
+  readBox(q, "iconBox", element.iconBox);
+  return element;
+}
+
+LegendSpec compileLegend(const TemplateNode& p) {
+  LegendSpec legend;
+  readString(p, "id", legend.id);
+  readBool(p, "visible", legend.visible);
+  readBool(p, "overlay", legend.overlay);
+  readEnum(p, "placement", legend.placement, parseLegendPlacement);
+  readString(p, "background", legend.background);
+  readString(p, "borderColor", legend.borderColor);
+  readNumber(p, "borderWidth", legend.borderWidth);
+  readNumber(p, "gap", legend.gap);
+  readBox(p, "box", legend.box);
+  readPadding(p, "padding", legend.padding);
+  if (auto elements = readArray(p, "legendElements")) {
+    legend.legendElements.clear();
+    for (rapidjson::SizeType i = 0; i < elements->value->Size(); ++i) {
+      const TemplateNode q = element(*elements, i);
+      requireObject(q);
+      legend.legendElements.push_back(compileLegendElement(q));
+    }
+  }
+  // Every legend read from the template draws at least one element.
+  if (legend.legendElements.empty()) legend.legendElements.emplace_back();
+  return legend;
+}
+
+void compileFigure(const TemplateNode& root, FigureSpec& figure) {
+  std::optional<TemplateNode> legends;
+  if (auto f = readObject(root, "figure")) {
+    readUint32(*f, "width", figure.width);
+    readUint32(*f, "height", figure.height);
+    readUint32(*f, "dpi", figure.dpi);
+    readString(*f, "background", figure.background);
+    readPadding(*f, "padding", figure.padding);
+    readTextStyle(*f, "title", figure.title);
+    readEnum(*f, "titlePlacement", figure.titlePlacement, parseFigureTitlePlacement);
+    legends = readArray(*f, "legends");
+  }
+  if (legends && legends->value->Size() > 0) {
+    figure.legends.clear();
+    for (rapidjson::SizeType i = 0; i < legends->value->Size(); ++i) {
+      const TemplateNode p = element(*legends, i);
+      requireObject(p);
+      figure.legends.push_back(compileLegend(p));
+    }
+  } else {
+    // The default legend is invisible and has no elements; later stages still find one legend.
+    figure.legends.assign(1, LegendSpec{});
+  }
+}
+
+void compileLayout(const TemplateNode& root, LayoutSpec& layout) {
+  auto node = readObject(root, "layout");
+  if (!node) return;
+  readUint32(*node, "rows", layout.rows);
+  readUint32(*node, "cols", layout.cols);
+  readNumber(*node, "gap", layout.gap);
+}
+
+DatasetSpec compileDataset(const TemplateNode& d, std::unordered_set<std::string>& seenNames) {
+  requireObject(d);
+  DatasetSpec dataset;
+  const rapidjson::Value* name = findMember(*d.value, "name");
+  if (!name) throwAtPath(childPath(d.path, "name"), "is required");
+  if (!name->IsString()) throwAtPath(childPath(d.path, "name"), "must be a string");
+  if (name->GetStringLength() == 0) throwAtPath(childPath(d.path, "name"), "must not be empty");
+  dataset.name.assign(name->GetString(), name->GetStringLength());
+  if (!seenNames.insert(dataset.name).second) {
+    throwCompileError("duplicate dataset name '" + dataset.name + "'");
+  }
+
+  const std::string schemaPath = childPath(d.path, "schema");
+  const rapidjson::Value* schema = findMember(*d.value, "schema");
+  if (!schema) throwAtPath(schemaPath, "is required");
+  if (!schema->IsObject()) throwAtPath(schemaPath, "must be an object");
+  for (auto it = schema->MemberBegin(); it != schema->MemberEnd(); ++it) {
+    const std::string_view fieldName(it->name.GetString(), it->name.GetStringLength());
+    const std::string f = childPath(schemaPath, fieldName);
+    if (fieldName.empty()) throwAtPath(f, "must not be empty");
+    if (!it->value.IsString()) throwAtPath(f, "must be a string");
+    const std::string_view typeText(it->value.GetString(), it->value.GetStringLength());
+    // A repeated field name keeps the type read last.
+    dataset.fields.insert_or_assign(std::string(fieldName), parseFieldTypeAt(typeText, f));
+  }
+  return dataset;
+}
+
+void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
+  auto node = readObject(panel, key);
+  if (!node) return;
+  const TemplateNode& a = *node;
+  readBool(a, "visible", axis.visible);
+  readBool(a, "axisLineVisible", axis.axisLineVisible);
+  readBool(a, "tickLineVisible", axis.tickLineVisible);
+  readEnum(a, "titlePosition", axis.titlePosition, parseAxisTitlePosition);
+  readString(a, "scale", axis.scale);
+  readOptionalNumber(a, "min", axis.min);
+  readOptionalNumber(a, "max", axis.max);
+  readBool(a, "invert", axis.invert);
+  readBool(a, "grid", axis.grid);
+  readString(a, "gridColor", axis.gridColor);
+  readNumber(a, "gridWidth", axis.gridWidth);
+  readString(a, "lineColor", axis.lineColor);
+  readNumber(a, "lineWidth", axis.lineWidth);
+  readString(a, "tickColor", axis.tickColor);
+  readNumber(a, "tickWidth", axis.tickWidth);
+  readNumber(a, "tickLength", axis.tickLength);
+  readUint32(a, "tickCount", axis.tickCount);
+  readNumber(a, "tickValueGap", axis.tickValueGap);
+  readString(a, "tickLabelFormat", axis.tickLabelFormat);
+  readBool(a, "showMinorTicks", axis.showMinorTicks);
+  readUint32(a, "minorTickCount", axis.minorTickCount);
+  readNumberList(a, "tickValues", axis.tickValues);
+  readTextStyle(a, "tickLabel", axis.tickLabel);
+  readTextStyle(a, "title", axis.title);
+}
+
+PanelSpec compilePanel(const TemplateNode& p) {
+  requireObject(p);
+  PanelSpec panel;
+  readString(p, "id", panel.id);
+  readBool(p, "visible", panel.visible);
+  readString(p, "background", panel.background);
+  readString(p, "borderColor", panel.borderColor);
+  readNumber(p, "borderWidth", panel.borderWidth);
+  readBool(p, "clipContent", panel.clipContent);
+  readPadding(p, "padding", panel.padding);
+  readTextStyle(p, "title", panel.title);
+  readAxis(p, "xAxis", panel.xAxis);
+  readAxis(p, "yAxis", panel.yAxis);
+  readAxis(p, "xSecondary", panel.xSecondary);
+  readAxis(p, "ySecondary", panel.ySecondary);
+  auto layers = readArray(p, "layers");
+  if (layers && layers->value->Size() > 0) {
+    panel.layers.clear();
+    for (rapidjson::SizeType i = 0; i < layers->value->Size(); ++i) {
+      panel.layers.push_back(compileLayer(element(*layers, i)));
+    }
+  } else {
+    // A panel of the template always draws something: a scatter layer on dataset "", which
+    // binding later skips.
+    panel.layers.assign(1, LayerSpec{});
+  }
+  return panel;
+}
+
+}  // namespace
+
+PlotSpec compileTemplateToSpec(const rapidjson::Value& root) {
+  if (!root.IsObject()) throwCompileError("template root must be a JSON object");
+  const TemplateNode node{&root, std::string()};
+  PlotSpec spec;
+
+  if (const rapidjson::Value* version = findMember(root, "version")) {
+    if (!version->IsString()) throwAtPath("version", "must be a string");
+    const std::string_view text(version->GetString(), version->GetStringLength());
+    if (text != "2.0") throwCompileError("unsupported version '" + std::string(text) + "'");
+    spec.version = std::string(text);
+  }
+
+  compileFigure(node, spec.figure);
+  compileLayout(node, spec.layout);
+
+  if (auto datasets = readArray(node, "datasets")) {
+    std::unordered_set<std::string> seenNames;
+    for (rapidjson::SizeType i = 0; i < datasets->value->Size(); ++i) {
+      spec.datasets.push_back(compileDataset(element(*datasets, i), seenNames));
+    }
+  }
+
+  auto panels = readArray(node, "panels");
+  if (panels && panels->value->Size() > 0) {
+    for (rapidjson::SizeType i = 0; i < panels->value->Size(); ++i) {
+      spec.panels.push_back(compilePanel(element(*panels, i)));
+    }
+  } else {
+    // Without panels in the template the figure still gets one, empty.
+    spec.panels.assign(1, PanelSpec{});
+  }
+  return spec;
+}
+
+}  // namespace Tarquell

@@ -1,0 +1,15 @@
+#pragma once
+// Enumerations that the compiler parses itself. Unlike the parse operations of Enums.h they
+// trim white space at both ends and lower-case, reject the empty text, and throw
+// std::runtime_error naming the template path.
+#include <string_view>
+
+#include "spec/Enums.h"
+
+namespace Tarquell {
+
+AxisRole parseAxisRoleAt(std::string_view text, std::string_view path);
+HistogramDataAxis parseHistogramDataAxisAt(std::string_view text, std::string_view path);
+FieldType parseFieldTypeAt(std::string_view text, std::string_view path);
+
+}  // namespace Tarquell
