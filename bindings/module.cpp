@@ -1,7 +1,49 @@
+// The extension module _tarquell: module functions and the class Plot.
 #include <pybind11/pybind11.h>
 
+#include "DataIngestion.h"
+#include "ErrorTranslation.h"
+#include "PropertyCalls.h"
+#include "PyPlot.h"
+#include "TemplateCalls.h"
+
 namespace py = pybind11;
+using namespace Tarquell;
 
 PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   m.doc() = "Python bindings for Tarquell";
+  registerUndecodableMessageTranslation();
+
+  // No constructor: a Plot comes only from plot(path). Methods that change the Plot return
+  // the very object they were called on (the registered instance is found again), so calls chain.
+  py::class_<PyPlot> plotClass(m, "Plot");
+
+  auto set = [](PyPlot& plot, const std::string& property, py::handle value) -> PyPlot& {
+    setPropertyValue(plot, property, value);
+    return plot;
+  };
+  plotClass.def("set", set, py::arg("property"), py::arg("value"), py::return_value_policy::reference);
+
+  auto setJsonRaw = [](PyPlot& plot, const std::string& property, const std::string& json) -> PyPlot& {
+    setPropertyJson(plot, property, json);
+    return plot;
+  };
+  plotClass.def("set_json_raw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference);
+  plotClass.def("setJsonRaw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference);
+
+  // --- set_default_font / setDefaultFont (font_path: str) -> Plot: registered here, later. ---
+
+  auto withData = [](PyPlot& plot, const std::string& datasetField, py::handle data) -> PyPlot& {
+    attachColumn(plot, datasetField, data);
+    return plot;
+  };
+  plotClass.def("with_data", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
+  plotClass.def("withData", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
+
+  // --- get_commands / getCommands () -> dict: registered here, later. ---
+  // --- write_png / writePng (output_path: str) -> None: registered here, later. ---
+
+  m.def("plot", &loadPlot, py::arg("path"));
+  m.def("get_complete_json", &completeJson, py::arg("template_json"), py::arg("pretty") = true);
+  m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true);
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The object behind the Python class Plot: one template, its attached columns and its text engine.
+#include <pybind11/pybind11.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bind/DatasetStore.h"
+#include "template/JsonText.h"
+#include "text/StbTextEngine.h"
+
+namespace Tarquell {
+
+struct PyPlot {
+  TemplateDocument document;            // root always an object; never normalised in place
+  DatasetStore datasets;                // views into the storage below
+  ITextEngine* textEngine = nullptr;    // ownEngine once a default font is set
+  std::unique_ptr<StbTextEngine> ownEngine;  // absent until set_default_font; heap-held so moves keep textEngine valid
+  // Storage behind the views. Entries are only ever appended, and deque elements never move,
+  // so a view stays valid even after its DatasetStore entry was replaced.
+  std::vector<pybind11::object> heldArrays;  // float64 NumPy arrays whose buffers views point into
+  std::deque<std::vector<double>> numericColumns;
+  std::deque<std::vector<std::string>> stringColumns;
+
+  PyPlot() = default;
+  PyPlot(PyPlot&&) = default;
+  PyPlot& operator=(PyPlot&&) = default;
+  PyPlot(const PyPlot&) = delete;
+  PyPlot& operator=(const PyPlot&) = delete;
+};
+
+}  // namespace Tarquell
