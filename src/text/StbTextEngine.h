@@ -48,6 +48,9 @@ class StbTextEngine final : public ITextEngine {
 
  private:
   const FontEntry& resolveFont(std::string_view family, std::uint16_t weight, FontStyle style) const;
+  // Steps 1-4 of the fallback chain for `lowerFamily`, then the same for "default" when asked.
+  const FontEntry* findFont(std::string_view lowerFamily, std::uint16_t weight, FontStyle style,
+                            bool withDefault) const;
   std::unordered_map<FontKey, std::unique_ptr<FontEntry>, FontKeyHash> registry_;
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+// Which layers use which of a panel's four axis slots, and the value range of each slot.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bind/BoundIR.h"
+#include "resolve/AxisDomain.h"
+#include "resolve/HistogramLayer.h"
+#include "spec/PlotSpec.h"
+
+namespace Tarquell {
+
+struct AxisDomains {
+  std::array<AxisDomain, 4> domains;  // slot order: xPrimary, xSecondary, yPrimary, ySecondary
+  // Keyed by the layer's index in the panel; one entry per histogram layer of the panel.
+  std::map<std::uint32_t, HistogramPrecompute> histograms;
+};
+
+// Throws std::runtime_error "resolvePlotIR: axis role cannot be 'null' at '<path>'" for role none.
+AxisSlot axisSlotFor(bool isX, AxisRole role, std::string_view path);
+
+const AxisSpec& axisSpecFor(const PanelSpec& panel, AxisSlot slot);
+// "panels[<p>].xAxis", "panels[<p>].xSecondary", "panels[<p>].yAxis" or "panels[<p>].ySecondary".
+std::string axisPathFor(std::uint32_t panelIndex, AxisSlot slot);
+std::string layerPathFor(std::uint32_t panelIndex, std::uint32_t layerIndex);
+
+// `layers` are the panel's bound layers in drawing order.
+AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
+                               const std::vector<const BoundLayer*>& layers,
+                               const std::vector<BoundDataset>& datasets);
+
+}  // namespace Tarquell

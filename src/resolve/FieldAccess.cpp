@@ -1,0 +1,432 @@
+#include "resolve/FieldAccess.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+#include "resolve/NumericColumn.h"
+#include "spec/TextNormalize.h"
+
+namespace Tarquell {
+
+namespace columns {
+
+namespace {
+std::string at(std::string_view path) { return " at '" + std::string(path) + "'"; }
+}  // namespace
+
+void throwExpectedNumeric(std::string_view path) {
+  throw std::runtime_error("resolvePlotIR: expected numeric field" + at(path));
+}
+void throwUnsupportedNumericType(std::string_view path) {
+  throw std::runtime_error("resolvePlotIR: unsupported numeric field type" + at(path));
+}
+void throwNullNumericBuffer(std::string_view path) {
+  throw std::runtime_error("resolvePlotIR: null numeric data buffer" + at(path));
+}
+void throwNonFiniteNumeric(std::string_view path) {
+  throw std::runtime_error("resolvePlotIR: non-finite numeric value" + at(path));
+}
+
+}  // namespace columns
+
+namespace {
+
+using columns::TypeList;
+
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// ---- number texts -------------------------------------------------------------------------------
+
+bool isDigitOf(char c, bool hex) {
+  if (c >= '0' && c <= '9') return true;
+  return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+}
+
+// For a text the parser found out of range: true when its order of magnitude is negative (the value
+// underflows to zero), false when it overflows. Out-of-range texts are hundreds of orders away from
+// 1, so a rough order is enough.
+bool underflows(std::string_view s, bool hex) {
+  std::size_t i = 0;
+  long long intDigits = 0, leadingZeros = 0;
+  bool nonZero = false;
+  for (; i < s.size() && isDigitOf(s[i], hex); ++i) {
+    if (nonZero || s[i] != '0') {
+      nonZero = true;
+      ++intDigits;
+    }
+  }
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && isDigitOf(s[i], hex); ++i) {
+      if (!nonZero) {
+        if (s[i] == '0') ++leadingZeros;
+        else nonZero = true;
+      }
+    }
+  }
+  long long order = intDigits > 0 ? intDigits : -leadingZeros;
+  if (hex) order *= 4;
+  long long exponent = 0;
+  bool negativeExponent = false;
+  if (i < s.size()) {
+    ++i;  // 'e' or 'p'
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      exponent = std::min(exponent * 10 + (s[i] - '0'), 1000000000000LL);
+    }
+  }
+  return order + (negativeExponent ? -exponent : exponent) < 0;
+}
+
+// The digits and binary exponent of a hexadecimal floating constant after its "0x": the parser for
+// the hexadecimal form is more lenient in the exponent (it takes "p+-4"), so the syntax is checked here.
+bool isHexFloatBody(std::string_view s) {
+  std::size_t i = 0, digits = 0;
+  for (; i < s.size() && isDigitOf(s[i], true); ++i) ++digits;
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && isDigitOf(s[i], true); ++i) ++digits;
+  }
+  if (digits == 0) return false;
+  if (i == s.size()) return true;
+  if (s[i] != 'p' && s[i] != 'P') return false;
+  ++i;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const std::size_t exponentStart = i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+  }
+  return i > exponentStart && i == s.size();
+}
+
+// The C library's strtod over the whole text, independent of the process locale: an optional sign,
+// then a decimal or a "0x" hexadecimal floating constant, or the infinity and NaN words. Returns the
+// value only when the whole text is consumed and the value is finite.
+std::optional<double> parseWholeFinite(std::string_view s) {
+  bool negative = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    negative = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s[0] == '+' || s[0] == '-') return std::nullopt;
+  std::chars_format format = std::chars_format::general;
+  bool hex = false;
+  if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    hex = true;
+    format = std::chars_format::hex;
+    s.remove_prefix(2);
+    if (!isHexFloatBody(s)) return std::nullopt;
+  }
+  double value = 0.0;
+  const char* end = s.data() + s.size();
+  const auto [ptr, ec] = std::from_chars(s.data(), end, value, format);
+  if (ptr != end) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    if (!underflows(s, hex)) return std::nullopt;  // overflow gives an infinity: not finite
+    value = 0.0;
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(value)) return std::nullopt;
+  return negative ? -value : value;
+}
+
+// ---- numeric categories ---------------------------------------------------------------------------
+
+std::optional<NumericBinCategory> parseNumericCategory(std::string_view text) {
+  if (const auto v = parseFiniteNumber(text)) return NumericBinCategory{false, *v, *v};
+  const std::string n = trimLower(text);
+  // The scan starts at 1, so a leading minus is a sign, never a separator.
+  for (std::size_t p = 1; p + 1 < n.size(); ++p) {
+    if (n[p] != '-') continue;
+    const auto left = parseWholeFinite(trimLower(std::string_view(n).substr(0, p)));
+    if (!left) continue;
+    const auto right = parseFiniteNumber(std::string_view(n).substr(p + 1));
+    if (!right) continue;
+    return NumericBinCategory{true, std::min(*left, *right), std::max(*left, *right)};
+  }
+  return std::nullopt;
+}
+
+bool matchesCategory(const NumericBinCategory& c, double v) {
+  if (c.isRange) return c.low <= v && v <= c.high;
+  return std::fabs(v - c.low) <= 1e-9 * std::max({std::fabs(c.low), std::fabs(v), 1.0});
+}
+
+// First matching category of a value among up to 64 categories. Every category is first tested
+// against an interval that holds all the values it can match (the exact interval of a range; for a
+// single value c, c -/+ 4e-9 * max(|c|, 1), twice the widest tolerance a match can have), without
+// branches on the data; only the candidates are then tested exactly, lowest index first.
+class SmallCategoryMatcher {
+ public:
+  explicit SmallCategoryMatcher(const std::vector<NumericBinCategory>& cats) : cats_(cats) {
+    for (const NumericBinCategory& c : cats) {
+      const double w = c.isRange ? 0.0 : 4e-9 * std::max(std::fabs(c.low), 1.0);
+      lo_.push_back(c.low - w);
+      hi_.push_back(c.high + w);
+    }
+  }
+
+  std::size_t first(double v) const {
+    const std::size_t k = lo_.size();
+    std::uint64_t candidates = 0;
+    for (std::size_t c = 0; c < k; ++c) {
+      candidates |= std::uint64_t((lo_[c] <= v) & (v <= hi_[c])) << c;
+    }
+    while (candidates != 0) {
+      const std::size_t c = static_cast<std::size_t>(std::countr_zero(candidates));
+      if (cats_[c].isRange || matchesCategory(cats_[c], v)) return c;
+      candidates &= candidates - 1;
+    }
+    return k;
+  }
+
+ private:
+  const std::vector<NumericBinCategory>& cats_;
+  std::vector<double> lo_, hi_;
+};
+
+std::vector<std::uint32_t> matchNumeric(const DataView& view, const std::vector<std::string>& categories,
+                                        std::string_view path) {
+  // The column is read (and its errors raised) before the categories are parsed, so a category error
+  // is held back until the whole column has been read.
+  std::vector<NumericBinCategory> parsed;
+  parsed.reserve(categories.size());
+  std::optional<std::size_t> badCategory;
+  for (std::size_t k = 0; k < categories.size(); ++k) {
+    const auto c = parseNumericCategory(categories[k]);
+    if (!c) {
+      badCategory = k;
+      break;
+    }
+    parsed.push_back(*c);
+  }
+
+  std::vector<std::uint32_t> out;
+  std::optional<std::size_t> unmatchedRow;
+  if (badCategory) {
+    columns::readNumeric(view, path, [](std::size_t, double) {});
+  } else {
+    out.resize(static_cast<std::size_t>(view.count));
+    const NumericBinCategory* cats = parsed.data();
+    const std::size_t k = parsed.size();
+    if (k <= 64) {
+      const SmallCategoryMatcher matcher(parsed);
+      columns::readNumeric(view, path, [&](std::size_t row, double v) {
+        const std::size_t c = matcher.first(v);
+        if (c == k) {
+          if (!unmatchedRow) unmatchedRow = row;
+        } else {
+          out[row] = static_cast<std::uint32_t>(c);
+        }
+      });
+    } else {
+      columns::readNumeric(view, path, [&](std::size_t row, double v) {
+        if (unmatchedRow) return;
+        std::size_t c = 0;
+        while (c < k && !matchesCategory(cats[c], v)) ++c;
+        if (c == k) unmatchedRow = row;
+        else out[row] = static_cast<std::uint32_t>(c);
+      });
+    }
+  }
+  if (badCategory) {
+    throw std::runtime_error("resolvePlotIR: invalid numeric bin category " + inQuotes(categories[*badCategory]) +
+                             " at '" + std::string(path) + ".categories[" + std::to_string(*badCategory) + "]'");
+  }
+  if (unmatchedRow) {
+    throw std::runtime_error("resolvePlotIR: value at row " + std::to_string(*unmatchedRow) +
+                             " does not match any numeric bin category at " + inQuotes(path));
+  }
+  return out;
+}
+
+// ---- string columns -------------------------------------------------------------------------------
+
+using StringElementTypes = TypeList<std::string, std::string_view, const char*, char*>;
+
+[[noreturn]] void throwNullCString(std::string_view path) {
+  throw std::runtime_error("resolvePlotIR: null C-string encountered at " + inQuotes(path));
+}
+
+// Calls f(row, std::string_view) for every row in order; raises the readStringField messages.
+template <class F>
+void readStrings(const DataView& view, std::string_view path, F&& f) {
+  auto loop = [&](auto span) {
+    using T = std::remove_cv_t<typename decltype(span)::element_type>;
+    const std::size_t n = span.size();
+    if (n != 0 && span.data() == nullptr) {
+      throw std::runtime_error("resolvePlotIR: null string data buffer at " + inQuotes(path));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if constexpr (std::is_pointer_v<T>) {
+        if (span[i] == nullptr) throwNullCString(path);
+        f(i, std::string_view(span[i]));
+      } else {
+        f(i, std::string_view(span[i]));
+      }
+    }
+  };
+  if (!columns::visitAs(view, loop, StringElementTypes{})) {
+    throw std::runtime_error("resolvePlotIR: unsupported string field type at " + inQuotes(path));
+  }
+}
+
+std::vector<std::uint32_t> matchStrings(const DataView& view, const std::vector<std::string>& categories,
+                                        std::string_view path) {
+  std::vector<std::string_view> cats(categories.begin(), categories.end());
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(view.count));
+  std::optional<std::size_t> unmatchedRow;
+  std::string unmatchedValue;
+  // A null string later in the column is still reported before an unmatched row.
+  readStrings(view, path, [&](std::size_t row, std::string_view s) {
+    if (unmatchedRow) return;
+    std::size_t c = 0;
+    while (c < cats.size() && cats[c] != s) ++c;
+    if (c == cats.size()) {
+      unmatchedRow = row;
+      unmatchedValue = s;
+    } else {
+      out[row] = static_cast<std::uint32_t>(c);
+    }
+  });
+  if (unmatchedRow) {
+    throw std::runtime_error("resolvePlotIR: value " + inQuotes(unmatchedValue) + " at row " +
+                             std::to_string(*unmatchedRow) + " does not match any string bin category at " +
+                             inQuotes(path));
+  }
+  return out;
+}
+
+// ---- boolean columns ------------------------------------------------------------------------------
+
+// The column's bytes: any non-zero byte is true. Read as bytes because a bool object holding another
+// value than 0 or 1 must not be read as bool.
+std::span<const unsigned char> booleanBytes(const DataView& view, std::string_view path) {
+  if (view.kind != ColumnKind::boolean) {
+    throw std::runtime_error("resolvePlotIR: expected boolean field at " + inQuotes(path));
+  }
+  if (!view.holds<bool>()) {
+    throw std::runtime_error("resolvePlotIR: unsupported boolean field type at " + inQuotes(path));
+  }
+  const std::span<const bool> span = view.elementsAs<bool>();
+  if (!span.empty() && span.data() == nullptr) {
+    throw std::runtime_error("resolvePlotIR: null boolean data buffer at " + inQuotes(path));
+  }
+  return {reinterpret_cast<const unsigned char*>(span.data()), span.size()};
+}
+
+std::vector<std::uint32_t> matchBooleans(const DataView& view, const std::vector<std::string>& categories,
+                                         std::string_view path) {
+  const std::span<const unsigned char> bytes = booleanBytes(view, path);
+  // First category index for false and for true; none when no category has that value.
+  constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t index[2] = {none, none};
+  for (std::size_t k = 0; k < categories.size(); ++k) {
+    const std::string n = trimLower(categories[k]);
+    int value;
+    if (n == "true" || n == "1") value = 1;
+    else if (n == "false" || n == "0") value = 0;
+    else {
+      throw std::runtime_error("resolvePlotIR: invalid boolean bin category " + inQuotes(categories[k]) + " at '" +
+                               std::string(path) + ".categories[" + std::to_string(k) + "]'");
+    }
+    if (index[value] == none) index[value] = static_cast<std::uint32_t>(k);
+  }
+  std::vector<std::uint32_t> out(bytes.size());
+  for (std::size_t r = 0; r < bytes.size(); ++r) {
+    const std::uint32_t k = index[bytes[r] != 0 ? 1 : 0];
+    if (k == none) {
+      throw std::runtime_error("resolvePlotIR: boolean value at row " + std::to_string(r) +
+                               " does not match any boolean bin category at " + inQuotes(path));
+    }
+    out[r] = k;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<double> readNumericField(const DataView& view, std::string_view path) {
+  std::vector<double> out;
+  columns::readNumeric(view, path, [&](std::size_t row, double v) {
+    if (row == 0) out.reserve(static_cast<std::size_t>(view.count));
+    out.push_back(v);
+  });
+  return out;
+}
+
+std::optional<std::pair<double, double>> numericFieldRange(const DataView& view, std::string_view label) {
+  if (view.kind != ColumnKind::number) {
+    throw std::runtime_error("resolvePlotIR: expected numeric data for " + inQuotes(label) +
+                             ", got non-numeric type");
+  }
+  if (view.count == 0) return std::nullopt;
+  if (view.data == nullptr) {
+    throw std::runtime_error("resolvePlotIR: null numeric data buffer at " + inQuotes(label));
+  }
+  double lo = 0.0, hi = 0.0;
+  const bool known = columns::visitNumeric(view, [&](auto span) {
+    using T = std::remove_cv_t<typename decltype(span)::element_type>;
+    const T* p = span.data();
+    const std::size_t n = span.size();
+    lo = hi = static_cast<double>(p[0]);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double v = static_cast<double>(p[i]);
+      if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(v)) {
+          throw std::runtime_error("resolvePlotIR: non-finite numeric value at " + inQuotes(label));
+        }
+      }
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    }
+  });
+  if (!known) throw std::runtime_error("resolvePlotIR: unsupported numeric element type at " + inQuotes(label));
+  return std::make_pair(lo, hi);
+}
+
+std::vector<bool> readBooleanField(const DataView& view, std::string_view path) {
+  const std::span<const unsigned char> bytes = booleanBytes(view, path);
+  std::vector<bool> out(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = bytes[i] != 0;
+  return out;
+}
+
+std::vector<std::string> readStringField(const DataView& view, std::string_view path) {
+  std::vector<std::string> out;
+  readStrings(view, path, [&](std::size_t row, std::string_view s) {
+    if (row == 0) out.reserve(static_cast<std::size_t>(view.count));
+    out.emplace_back(s);
+  });
+  return out;
+}
+
+std::optional<double> parseFiniteNumber(std::string_view text) {
+  const std::string n = trimLower(text);
+  if (n.empty()) return std::nullopt;
+  return parseWholeFinite(n);
+}
+
+std::vector<std::uint32_t> matchBinCategories(const DataView& view, const std::vector<std::string>& categories,
+                                              std::string_view mappingPath) {
+  if (categories.empty()) {
+    throw std::runtime_error("resolvePlotIR: bin mapping categories cannot be empty at " + inQuotes(mappingPath));
+  }
+  switch (view.kind) {
+    case ColumnKind::number:
+      return matchNumeric(view, categories, mappingPath);
+    case ColumnKind::string:
+      return matchStrings(view, categories, mappingPath);
+    case ColumnKind::boolean:
+      return matchBooleans(view, categories, mappingPath);
+    default:
+      throw std::runtime_error("resolvePlotIR: unsupported data category for bin mapping at " +
+                               inQuotes(mappingPath));
+  }
+}
+
+}  // namespace Tarquell

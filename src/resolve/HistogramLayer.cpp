@@ -1,0 +1,291 @@
+#include "resolve/HistogramLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "resolve/FieldAccess.h"
+#include "resolve/NumericColumn.h"
+#include "resolve/Primitives.h"
+#include "resolve/ScatterLayer.h"
+#include "spec/TextNormalize.h"
+
+namespace Tarquell {
+
+namespace {
+
+std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string layerPath(std::uint32_t p, std::uint32_t l) {
+  return "panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "]";
+}
+
+// The checks on a histogram colour mapping that both stages make, in the same order.
+void checkColorMapping(const ColorMapping& m, const std::string& lp) {
+  const std::string mapPath = lp + ".mapping.color.colorMapping-histogram";
+  const std::string type = trimLower(m.type);
+  if (!type.empty() && type != "bins") {
+    throw std::runtime_error("resolvePlotIR: histogram color mapping type must be 'bins' at '" + mapPath + ".type'");
+  }
+  if (m.values.size() < m.categories.size()) {
+    throw std::runtime_error("resolvePlotIR: histogram color bins categories exceed values at " + inQuotes(mapPath));
+  }
+}
+
+// Median of the values; reorders them. Selection gives the same elements a full sort would put there.
+double medianOf(std::vector<double>& v) {
+  const std::size_t n = v.size();
+  const auto mid = v.begin() + static_cast<std::ptrdiff_t>(n / 2);
+  std::nth_element(v.begin(), mid, v.end());
+  if (n % 2 == 1) return *mid;
+  const double below = *std::max_element(v.begin(), mid);
+  return (*mid + below) * 0.5;
+}
+
+}  // namespace
+
+HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramBinding& binding,
+                                        const std::vector<BoundDataset>& datasets, std::uint32_t panelIndex,
+                                        std::uint32_t layerIndex) {
+  const std::string lp = layerPath(panelIndex, layerIndex);
+  if (binding.datasetIndex >= datasets.size()) {
+    throw std::runtime_error("resolvePlotIR: histogram dataset index out of range at " + inQuotes(lp));
+  }
+  const BoundDataset& ds = datasets[binding.datasetIndex];
+  if (binding.data >= ds.fields.size()) {
+    throw std::runtime_error("resolvePlotIR: histogram data field index out of range at " + inQuotes(lp));
+  }
+  const DataView& dataColumn = ds.fields[binding.data];
+  const std::string dataPath = lp + ".mapping.data.field";
+  if (dataColumn.kind != ColumnKind::number) {
+    throw std::runtime_error("resolvePlotIR: histogram data field must be numeric at " + inQuotes(dataPath));
+  }
+  const HistogramConfig& config = layer.histogramConfig;
+  const std::uint32_t binCount = config.binCount;
+  if (binCount == 0) {
+    throw std::runtime_error("resolvePlotIR: histogram binCount must be > 0 at '" + lp + ".config.binCount'");
+  }
+
+  // One pass gives the values (kept for the median), their sum in row order and their range, which is
+  // what numericFieldRange would report for the same column.
+  std::vector<double> values;
+  double sum = 0.0, lo = 0.0, hi = 0.0;
+  columns::readNumeric(dataColumn, dataPath, [&](std::size_t row, double v) {
+    if (row == 0) {
+      values.reserve(static_cast<std::size_t>(dataColumn.count));
+      lo = hi = v;
+    }
+    values.push_back(v);
+    sum += v;
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  });
+
+  HistogramPrecompute out;
+  const std::size_t n = values.size();
+  if (n == 0) {
+    out.edges.assign(std::size_t(binCount) + 1, 0.0);
+    return out;
+  }
+  const double count = static_cast<double>(n);
+  out.mean = sum / count;
+  out.hasStats = true;
+
+  if (lo == hi) {
+    const double d = std::max(1.0, std::fabs(lo)) * 0.5;
+    lo = lo - d;
+    hi = hi + d;
+  }
+  out.edges.resize(std::size_t(binCount) + 1);
+  for (std::size_t i = 0; i <= binCount; ++i) {
+    out.edges[i] = (static_cast<double>(i) / static_cast<double>(binCount)) * (hi - lo) + lo;
+  }
+
+  std::vector<std::uint32_t> category;
+  std::size_t seriesCount = 1;
+  if (binding.color) {
+    if (*binding.color >= ds.fields.size()) {
+      throw std::runtime_error("resolvePlotIR: histogram color field index out of range at " + inQuotes(lp));
+    }
+    const ColorMapping& m = layer.histogramMapping.color.mapping;
+    checkColorMapping(m, lp);
+    category = matchBinCategories(ds.fields[*binding.color], m.categories,
+                                  lp + ".mapping.color.colorMapping-histogram");
+    if (category.size() != n) {
+      throw std::runtime_error("resolvePlotIR: histogram color field size mismatch at " + inQuotes(lp));
+    }
+    seriesCount = m.categories.size();
+  }
+
+  // Counts of all series in one flat table, series after series.
+  std::vector<double> counts(seriesCount * binCount, 0.0);
+  {
+    const double range = hi - lo;
+    const double bins = static_cast<double>(binCount);
+    const std::uint32_t last = binCount - 1;
+    const std::uint32_t* cat = category.empty() ? nullptr : category.data();
+    double* c = counts.data();
+    for (std::size_t r = 0; r < n; ++r) {
+      const double v = values[r];
+      std::uint32_t b;
+      if (v <= lo) {
+        b = 0;
+      } else if (v >= hi) {
+        b = last;
+      } else {
+        const double f = std::floor((v - lo) / range * bins);
+        b = f > static_cast<double>(last) ? last : static_cast<std::uint32_t>(f);
+      }
+      const std::size_t s = cat ? cat[r] : 0;
+      c[s * binCount + b] += 1.0;
+    }
+  }
+  out.median = medianOf(values);
+
+  out.bins.resize(seriesCount);
+  for (std::size_t s = 0; s < seriesCount; ++s) {
+    HistogramBinSeries& series = out.bins[s];
+    series.category = binding.color ? static_cast<std::int32_t>(s) : -1;
+    series.values.assign(counts.begin() + static_cast<std::ptrdiff_t>(s * binCount),
+                         counts.begin() + static_cast<std::ptrdiff_t>((s + 1) * binCount));
+    std::vector<double>& v = series.values;
+    switch (config.valueMode) {
+      case HistogramValueMode::count:
+        break;
+      case HistogramValueMode::normalized:
+        for (double& x : v) x = x / count;
+        break;
+      case HistogramValueMode::density:
+        for (std::size_t i = 0; i < binCount; ++i) {
+          const double width = out.edges[i + 1] - out.edges[i];
+          if (width <= 0.0) {
+            throw std::runtime_error("resolvePlotIR: histogram density requires positive bin widths at " +
+                                     inQuotes(lp));
+          }
+          v[i] = v[i] / (width * count);
+        }
+        break;
+      case HistogramValueMode::cumulativeCount: {
+        double running = 0.0;
+        for (double& x : v) x = running += x;
+        break;
+      }
+      case HistogramValueMode::cumulativeNormalized: {
+        double running = 0.0;
+        for (double& x : v) x = running += x / count;
+        break;
+      }
+    }
+    for (const double x : v) out.maxValue = std::max(out.maxValue, x);
+  }
+  return out;
+}
+
+ResolvedLayer resolveHistogramLayer(const LayerSpec& layer, const BoundLayer& bound, std::uint32_t panelIndex,
+                                    std::uint32_t layerIndex, const HistogramBinding& binding, AxisDomain xDomain,
+                                    AxisDomain yDomain, const RectF& dataRect, const AxisSpec& xAxis,
+                                    const AxisSpec& yAxis, const HistogramPrecompute& precompute) {
+  ResolvedLayer result;
+  result.zIndex = bound.zIndex;
+  result.opacity = bound.opacity;
+  HistogramSeries series;
+
+  const std::string lp = layerPath(panelIndex, layerIndex);
+  const HistogramStyle& style = layer.histogramStyle;
+  const Rgba fill = parseColor(style.fillColor, lp + ".style.fillColor");
+  const Rgba stroke = parseColor(style.strokeColor, lp + ".style.strokeColor");
+
+  std::vector<Rgba> palette;
+  if (binding.color) {
+    const ColorMapping& m = layer.histogramMapping.color.mapping;
+    checkColorMapping(m, lp);
+    const std::string valuesPath = lp + ".mapping.color.colorMapping-histogram.values[";
+    palette.reserve(m.categories.size());
+    for (std::size_t k = 0; k < m.categories.size(); ++k) {
+      palette.push_back(parseColor(m.values[k], valuesPath + std::to_string(k) + "]"));
+    }
+  }
+
+  if (precompute.edges.size() < 2 || precompute.bins.empty()) {
+    result.series = std::move(series);
+    return result;
+  }
+
+  const bool dataOnX = binding.dataAxis == HistogramDataAxis::x;
+  auto pixelX = [&](double v) { return mapToPixel(v, xDomain, dataRect.x, dataRect.width, xAxis.invert); };
+  auto pixelY = [&](double v) { return mapToPixel(v, yDomain, dataRect.y, dataRect.height, !yAxis.invert); };
+
+  const std::size_t binsTotal = precompute.edges.size() - 1;
+  const std::size_t seriesCount = precompute.bins.size();
+  const bool showEmpty = layer.histogramConfig.showEmptyBins;
+  series.bars.reserve(binsTotal * seriesCount);
+  for (std::size_t i = 0; i < binsTotal; ++i) {
+    const double left = precompute.edges[i];
+    const double w = (precompute.edges[i + 1] - precompute.edges[i]) / static_cast<double>(seriesCount);
+    for (std::size_t j = 0; j < seriesCount; ++j) {
+      const HistogramBinSeries& s = precompute.bins[j];
+      if (i >= s.values.size()) {
+        throw std::runtime_error("resolvePlotIR: internal histogram series bin mismatch at " + inQuotes(lp));
+      }
+      const double v = s.values[i];
+      if (v == 0.0 && !showEmpty) continue;
+      const double a0 = static_cast<double>(j) * w + left;
+      const double a1 = static_cast<double>(j + 1) * w + left;
+      float x0, x1, y0, y1;
+      if (dataOnX) {
+        x0 = pixelX(a0);
+        x1 = pixelX(a1);
+        y0 = pixelY(0.0);
+        y1 = pixelY(v);
+      } else {
+        x0 = pixelX(0.0);
+        x1 = pixelX(v);
+        y0 = pixelY(a0);
+        y1 = pixelY(a1);
+      }
+      RectCommand bar;
+      bar.rect = RectF{std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0)};
+      if (s.category == -1) {
+        bar.fill = fill;
+      } else if (s.category < 0 || static_cast<std::size_t>(s.category) >= palette.size()) {
+        throw std::runtime_error("resolvePlotIR: histogram color bin index out of range at " + inQuotes(lp));
+      } else {
+        bar.fill = palette[static_cast<std::size_t>(s.category)];
+      }
+      bar.stroke = stroke;
+      bar.strokeWidth = style.strokeWidth;
+      series.bars.push_back(bar);
+    }
+  }
+
+  if (precompute.hasStats) {
+    const HistogramStats& stats = layer.histogramStats;
+    auto statLine = [&](double value, float width, const std::string& colorText, const std::string& colorPath) {
+      PolylineCommand line;
+      if (dataOnX) {
+        const float x = pixelX(value);
+        line.points = {PointF{x, pixelY(yDomain.min)}, PointF{x, pixelY(yDomain.max)}};
+      } else {
+        const float y = pixelY(value);
+        line.points = {PointF{pixelX(xDomain.min), y}, PointF{pixelX(xDomain.max), y}};
+      }
+      line.color = parseColor(colorText, colorPath);
+      line.width = width;
+      line.cap = LineCap::butt;
+      line.join = LineJoin::bevel;
+      series.lines.push_back(std::move(line));
+    };
+    if (stats.showMeanLine) {
+      statLine(precompute.mean, stats.meanLineWidth, stats.meanLineColor, lp + ".stats.meanLineColor");
+    }
+    if (stats.showMedianLine) {
+      statLine(precompute.median, stats.medianLineWidth, stats.medianLineColor, lp + ".stats.medianLineColor");
+    }
+  }
+
+  result.series = std::move(series);
+  return result;
+}
+
+}  // namespace Tarquell

@@ -1,0 +1,160 @@
+#include "resolve/Legends.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "resolve/Primitives.h"
+
+namespace Tarquell {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) { throw std::runtime_error("resolvePlotIR: " + message); }
+
+std::string legendPath(std::uint64_t legendIndex) { return "figure.legends[" + std::to_string(legendIndex) + "]"; }
+
+}  // namespace
+
+MeasuredLegendElement measureLegendElement(const LegendElementSpec& element, const ITextEngine* engine,
+                                           std::string_view elementPath) {
+  const std::string e(elementPath);
+  if (element.iconSize < 0.0f) fail("'" + e + ".iconSize' must be non-negative");
+  if (element.labelGap < 0.0f) fail("'" + e + ".labelGap' must be non-negative");
+  const float iconWidth = element.iconBox.width.value_or(element.iconSize);
+  const float iconHeight = element.iconBox.height.value_or(element.iconSize);
+  if (iconWidth < 0.0f || iconHeight < 0.0f) fail("'" + e + ".iconBox' width/height must be non-negative");
+
+  const Rgba iconColor = parseColor(element.iconColor, e + ".iconColor");
+  MeasuredLegendElement out;
+  out.icon.shape = parseMarkerShape(element.iconShape, e + ".iconShape");
+  out.icon.fills = {iconColor};
+  out.icon.stroke = iconColor;
+  out.icon.sizes = {element.iconSize};
+  out.icon.strokeWidth = 0.0f;
+  out.iconBox = {element.iconBox.x.value_or(0.0f), element.iconBox.y.value_or(0.0f), iconWidth, iconHeight};
+
+  float labelWidth = 0.0f, labelHeight = 0.0f;
+  if (element.label.visible) {
+    const TextBox box = measureTextBox(element.label, engine, e + ".label");
+    out.label = makeTextElement(element.label, box, box.x, box.y, e + ".label.color", e + ".label.hAlign",
+                                e + ".label.vAlign");
+    labelWidth = box.width;
+    labelHeight = box.height;
+  }
+  out.width = (out.label ? labelWidth + element.labelGap : 0.0f) + iconWidth;
+  out.height = std::max(labelHeight, iconHeight);
+  return out;
+}
+
+MeasuredLegend measureLegend(const LegendSpec& legend, std::uint64_t legendIndex, const ITextEngine* engine) {
+  const Padding& pad = legend.padding;
+  const std::string path = legendPath(legendIndex);
+  if (pad.left < 0.0f || pad.right < 0.0f || pad.top < 0.0f || pad.bottom < 0.0f || legend.gap < 0.0f) {
+    fail("legend padding and gap must be non-negative at '" + path + "'");
+  }
+  MeasuredLegend out;
+  out.legendIndex = legendIndex;
+  out.elements.reserve(legend.legendElements.size());
+  float maxWidth = 0.0f, sumHeight = 0.0f;
+  for (std::size_t k = 0; k < legend.legendElements.size(); ++k) {
+    out.elements.push_back(
+        measureLegendElement(legend.legendElements[k], engine, path + ".legendElements[" + std::to_string(k) + "]"));
+    maxWidth = std::max(maxWidth, out.elements.back().width);
+    sumHeight += out.elements.back().height;
+  }
+  const std::size_t n = out.elements.size();
+  const float gaps = n >= 2 ? static_cast<float>(n - 1) * legend.gap : 0.0f;
+  out.width = legend.box.width ? *legend.box.width : maxWidth + pad.left + pad.right;
+  out.height = legend.box.height ? *legend.box.height : ((sumHeight + pad.top) + gaps) + pad.bottom;
+  if (out.width < 0.0f || out.height < 0.0f) fail("legend box width/height must be non-negative");
+  return out;
+}
+
+LegendAreas layoutLegendAreas(const std::vector<LegendSpec>& legends, const std::vector<MeasuredLegend>& measured,
+                              const RectF& content, float titleHeight) {
+  float columnWidth = 0.0f;
+  for (const MeasuredLegend& m : measured) {
+    if (!legends[m.legendIndex].overlay) columnWidth = std::max(columnWidth, m.width);
+  }
+  if (columnWidth >= content.width) fail("non-overlay legends leave no panel layout width");
+  const float y = content.y + titleHeight;
+  const float height = content.height - titleHeight;
+  LegendAreas areas;
+  areas.panelArea = {content.x, y, content.width - columnWidth, height};
+  areas.legendColumn = {content.x + (content.width - columnWidth), y, columnWidth, height};
+  return areas;
+}
+
+void placeLegends(bool overlay, const RectF& area, const std::vector<LegendSpec>& legends,
+                  const std::vector<MeasuredLegend>& measured, std::vector<std::optional<ResolvedLegend>>& placed) {
+  for (const LegendPlacement placement : {LegendPlacement::top, LegendPlacement::center, LegendPlacement::bottom}) {
+    const auto inStack = [&](const MeasuredLegend& m) {
+      const LegendSpec& spec = legends[m.legendIndex];
+      return spec.overlay == overlay && spec.placement == placement;
+    };
+    float sum = 0.0f;
+    bool anyFloating = false;  // a legend without box.y takes its y from the stack
+    for (const MeasuredLegend& m : measured) {
+      if (!inStack(m)) continue;
+      sum += m.height;
+      if (!legends[m.legendIndex].box.y) anyFloating = true;
+    }
+    if (!(sum > 0.0f)) continue;
+    if (sum > area.height && anyFloating) fail("stacked legends exceed their vertical placement area");
+
+    float y = area.y;
+    if (placement == LegendPlacement::center) {
+      y = (area.height - sum) * 0.5f + area.y;
+    } else if (placement == LegendPlacement::bottom) {
+      y = area.height - sum + area.y;
+    }
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+      const MeasuredLegend& m = measured[i];
+      if (!inStack(m)) continue;
+      const LegendSpec& spec = legends[m.legendIndex];
+      if (m.width > area.width && !spec.box.x) fail("legend width exceeds its horizontal placement area");
+      placed[i] = placeLegend(spec, m, area, y);
+      y += m.height;
+    }
+  }
+}
+
+ResolvedLegend placeLegend(const LegendSpec& legend, const MeasuredLegend& measured, const RectF& area, float startY) {
+  const std::string path = legendPath(measured.legendIndex);
+  ResolvedLegend out;
+  out.frame.fill = parseColor(legend.background, path + ".background");
+  out.frame.stroke = parseColor(legend.borderColor, path + ".borderColor");
+  out.frame.strokeWidth = legend.borderWidth;
+
+  const float x = legend.box.x ? *legend.box.x : area.x + area.width - measured.width;
+  const float y = legend.box.y ? *legend.box.y : startY;
+  out.frame.rect = {x, y, measured.width, measured.height};
+
+  out.icons.reserve(measured.elements.size());
+  float cy = y + legend.padding.top;
+  for (std::size_t k = 0; k < measured.elements.size(); ++k) {
+    const LegendElementSpec& spec = legend.legendElements[k];
+    const MeasuredLegendElement& element = measured.elements[k];
+    const float iconWidth = element.iconBox.width, iconHeight = element.iconBox.height;
+
+    // An explicit icon box position is an absolute figure coordinate.
+    const float iconX = spec.iconBox.x ? *spec.iconBox.x : x + legend.padding.left;
+    const float iconY = spec.iconBox.y ? *spec.iconBox.y : (element.height - iconHeight) * 0.5f + cy;
+    MarkerBatch icon = element.icon;
+    icon.positions = {PointF{iconWidth * 0.5f + iconX, iconHeight * 0.5f + iconY}};
+    out.icons.push_back(std::move(icon));
+
+    if (element.label) {
+      TextElement label = *element.label;
+      label.box.x = spec.label.box.x ? *spec.label.box.x : (iconWidth + iconX) + spec.labelGap;
+      label.box.y = spec.label.box.y ? *spec.label.box.y : (element.height - label.box.height) * 0.5f + cy;
+      out.labels.push_back(std::move(label));
+    }
+    cy = cy + element.height;
+    if (k + 1 < measured.elements.size()) cy = cy + legend.gap;
+  }
+  return out;
+}
+
+}  // namespace Tarquell

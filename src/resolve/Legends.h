@@ -1,0 +1,51 @@
+#pragma once
+// Measuring, stacking and placing the figure's legends.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "resolve/PlotIR.h"
+#include "scene/DrawRecords.h"
+#include "scene/Geometry.h"
+#include "spec/PlotSpec.h"
+#include "text/ITextEngine.h"
+
+namespace Tarquell {
+
+struct MeasuredLegendElement {
+  MarkerBatch icon;  // no positions until the legend is placed
+  RectF iconBox;     // x and y become absolute when the legend is placed
+  std::optional<TextElement> label;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+struct MeasuredLegend {
+  std::uint64_t legendIndex = 0;  // index in figure.legends
+  float width = 0.0f;
+  float height = 0.0f;
+  std::vector<MeasuredLegendElement> elements;
+};
+
+// The strip at the right of the content rectangle that holds the non-overlay legends, and the
+// area left for the panels.
+struct LegendAreas {
+  RectF panelArea;
+  RectF legendColumn;
+};
+
+MeasuredLegendElement measureLegendElement(const LegendElementSpec& element, const ITextEngine* engine,
+                                           std::string_view elementPath);
+MeasuredLegend measureLegend(const LegendSpec& legend, std::uint64_t legendIndex, const ITextEngine* engine);
+
+LegendAreas layoutLegendAreas(const std::vector<LegendSpec>& legends, const std::vector<MeasuredLegend>& measured,
+                              const RectF& content, float titleHeight);
+
+// Places every measured legend of the group (overlay or not) that has a non-empty stack;
+// `placed[i]` receives the legend measured as `measured[i]`.
+void placeLegends(bool overlay, const RectF& area, const std::vector<LegendSpec>& legends,
+                  const std::vector<MeasuredLegend>& measured, std::vector<std::optional<ResolvedLegend>>& placed);
+ResolvedLegend placeLegend(const LegendSpec& legend, const MeasuredLegend& measured, const RectF& area, float startY);
+
+}  // namespace Tarquell
