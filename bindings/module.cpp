@@ -5,6 +5,7 @@
 #include "ErrorTranslation.h"
 #include "PropertyCalls.h"
 #include "PyPlot.h"
+#include "RenderCalls.h"
 #include "TemplateCalls.h"
 
 namespace py = pybind11;
@@ -31,7 +32,12 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   plotClass.def("set_json_raw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference);
   plotClass.def("setJsonRaw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference);
 
-  // --- set_default_font / setDefaultFont (font_path: str) -> Plot: registered here, later. ---
+  auto setDefaultFontCall = [](PyPlot& plot, const std::string& fontPath) -> PyPlot& {
+    setDefaultFont(plot, fontPath);
+    return plot;
+  };
+  plotClass.def("set_default_font", setDefaultFontCall, py::arg("font_path"), py::return_value_policy::reference);
+  plotClass.def("setDefaultFont", setDefaultFontCall, py::arg("font_path"), py::return_value_policy::reference);
 
   auto withData = [](PyPlot& plot, const std::string& datasetField, py::handle data) -> PyPlot& {
     attachColumn(plot, datasetField, data);
@@ -40,8 +46,10 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   plotClass.def("with_data", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
   plotClass.def("withData", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
 
-  // --- get_commands / getCommands () -> dict: registered here, later. ---
-  // --- write_png / writePng (output_path: str) -> None: registered here, later. ---
+  plotClass.def("get_commands", &getCommands);
+  plotClass.def("getCommands", &getCommands);
+  plotClass.def("write_png", &writePngFile, py::arg("output_path"));
+  plotClass.def("writePng", &writePngFile, py::arg("output_path"));
 
   m.def("plot", &loadPlot, py::arg("path"));
   m.def("get_complete_json", &completeJson, py::arg("template_json"), py::arg("pretty") = true);

@@ -1,0 +1,27 @@
+"""The example figures, rendered and compared byte for byte with the stored images.
+
+After an intended change of the output, refresh them with
+    .venv/bin/python examples/render_all.py examples/golden
+and look at the new pictures before committing them.
+"""
+import pathlib
+import sys
+
+import pytest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "examples"))
+import render_all  # noqa: E402
+
+GOLDEN = ROOT / "examples" / "golden"
+
+
+@pytest.mark.parametrize("template", render_all.examples(), ids=lambda p: p.stem)
+def test_example_matches_golden_image(template, tmp_path):
+    out = tmp_path / f"{template.stem}.png"
+    render_all.load_example(template).write_png(str(out))
+    assert out.read_bytes() == (GOLDEN / out.name).read_bytes()
+
+
+def test_every_example_has_a_golden_image():
+    assert {p.stem for p in render_all.examples()} == {p.stem for p in GOLDEN.glob("*.png")}
