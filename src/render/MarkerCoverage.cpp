@@ -1,0 +1,235 @@
+#include "render/MarkerCoverage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "render/MarkerGeometry.h"
+#include "render/Painter.h"
+#include "render/Region.h"
+
+namespace Tarquell {
+
+namespace {
+
+// Bytes after the last counter that a run may read and write back unchanged.
+constexpr std::size_t kSlack = 16;
+
+// Loading 16 bytes at kOnesThenZeros + 16 - n gives n ones followed by zeros.
+alignas(16) constexpr std::uint8_t kOnesThenZeros[32] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Counts one more marker on n consecutive byte counters: saturating at 255, or only
+// setting the low bit when a single cover is all that matters (opaque colour).
+template <bool Saturate>
+inline void addRun(std::uint8_t* p, std::int64_t n) {
+#if defined(__SSE2__)
+  const __m128i ones = _mm_set1_epi8(1);
+  for (; n >= 16; n -= 16, p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Saturate ? _mm_adds_epu8(v, ones) : _mm_or_si128(v, ones));
+  }
+  if (n > 0) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOnesThenZeros + 16 - n));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), Saturate ? _mm_adds_epu8(v, m) : _mm_or_si128(v, m));
+  }
+#else
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (Saturate) p[i] = static_cast<std::uint8_t>(p[i] + (p[i] != 255));
+    else p[i] |= 1;
+  }
+#endif
+}
+
+template <class Count>
+inline void addRunWide(Count* p, std::int64_t n) {
+  for (std::int64_t i = 0; i < n; ++i) p[i] = static_cast<Count>(p[i] + (p[i] != std::numeric_limits<Count>::max()));
+}
+
+bool allOpaque(const Canvas& canvas, const PixelRect& vis) {
+  for (std::int64_t y = vis.y0; y < vis.y1; ++y) {
+    const std::uint8_t* p = pixelAt(canvas, vis.x0, y);
+    for (std::int64_t x = vis.x0; x < vis.x1; ++x, p += 4)
+      if (p[3] != 255) return false;
+  }
+  return true;
+}
+
+// Counter buffer over the visible area, row by row.
+template <class Count>
+struct Counters {
+  std::size_t width;
+  std::vector<Count> data;
+  explicit Counters(const PixelRect& vis)
+      : width(static_cast<std::size_t>(vis.x1 - vis.x0)),
+        data(width * static_cast<std::size_t>(vis.y1 - vis.y0) + kSlack, Count{0}) {}
+  Count* at(const PixelRect& vis, std::int64_t x, std::int64_t y) {
+    return data.data() + static_cast<std::size_t>(y - vis.y0) * width + static_cast<std::size_t>(x - vis.x0);
+  }
+};
+
+// Counts the covered pixels of one marker through the general geometry.
+template <class Count, class AddRow>
+void countOne(Counters<Count>& counters, const MarkerBatch& batch, const PixelRect& vis, const ShapeRows& rows,
+              float r, std::size_t i, AddRow& addRow) {
+  const float fx = roundHalfAway(batch.positions[i].x);
+  const float fy = roundHalfAway(batch.positions[i].y);
+  if (!std::isfinite(fx) || !std::isfinite(fy)) return;  // no pixel has such a coordinate
+  markerRuns(batch.shape, rows, r, fx, fy, vis,
+             [&](std::int64_t y, std::int64_t x0, std::int64_t x1) { addRow(counters.at(vis, x0, y), x1 - x0); });
+}
+
+#if defined(__SSE2__)
+// The common dense case: one shape at most 15 columns wide. Markers wholly inside the
+// visible area are counted with one 16-byte operation per row at precomputed offsets, in
+// chunks sorted by band of rows so that each band's counters stay in the first-level
+// cache while its markers are added; the others are left in `rest` for the general route.
+template <bool Saturate>
+bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch, const PixelRect& vis,
+                      const ShapeRows& rows, std::vector<std::size_t>& rest) {
+  constexpr std::int64_t kMaxRadius = 7;
+  constexpr int kBandShift = 5;  // 32 rows per band
+  constexpr std::size_t kChunk = 16384;
+  // Float comparisons below are exact only while the bounds are below 2^24, and offsets
+  // are 32-bit.
+  if (!rows.tabled() || rows.radius() > kMaxRadius || vis.x1 > (1 << 24) || vis.y1 > (1 << 24) ||
+      counters.data.size() > 0xFFFFFFFFu) {
+    return false;
+  }
+  std::ptrdiff_t offset[2 * kMaxRadius + 1] = {};
+  __m128i mask[2 * kMaxRadius + 1] = {};
+  std::size_t count = 0;
+  for (const ShapeRows::Row& row : rows.rowList()) {
+    offset[count] = static_cast<std::ptrdiff_t>(row.k * static_cast<std::int64_t>(counters.width) - row.half);
+    mask[count] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOnesThenZeros + 16 - (2 * row.half + 1)));
+    ++count;
+  }
+  const std::int64_t radius = rows.radius();
+  const float loX = static_cast<float>(vis.x0 + radius), hiX = static_cast<float>(vis.x1 - 1 - radius);
+  const float loY = static_cast<float>(vis.y0 + radius), hiY = static_cast<float>(vis.y1 - 1 - radius);
+  std::uint8_t* const data = counters.data.data();
+  const std::size_t width = counters.width;
+  const std::size_t bands = (static_cast<std::size_t>(vis.y1 - vis.y0) >> kBandShift) + 1;
+  const std::vector<PointF>& positions = batch.positions;
+  const std::size_t n = positions.size();
+
+  std::vector<std::uint32_t> centre(kChunk), sorted(kChunk);
+  std::vector<std::uint32_t> band(kChunk);
+  std::vector<std::uint32_t> start(bands + 1);
+  for (std::size_t first = 0; first < n; first += kChunk) {
+    const std::size_t last = std::min(n, first + kChunk);
+    std::fill(start.begin(), start.end(), 0u);
+    std::size_t inside = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      // The positions stream through once; keep them from evicting the counters.
+      if (i + 64 < n) __builtin_prefetch(&positions[i + 64], 0, 0);
+      const float fx = roundHalfAway(positions[i].x);
+      const float fy = roundHalfAway(positions[i].y);
+      if (!(fx >= loX && fx <= hiX && fy >= loY && fy <= hiY)) {  // NaN lands here too
+        rest.push_back(i);
+        continue;
+      }
+      const std::size_t row = static_cast<std::size_t>(static_cast<std::int64_t>(fy) - vis.y0);
+      const std::size_t column = static_cast<std::size_t>(static_cast<std::int64_t>(fx) - vis.x0);
+      centre[inside] = static_cast<std::uint32_t>(row * width + column);
+      band[inside] = static_cast<std::uint32_t>(row >> kBandShift);
+      ++start[band[inside] + 1u];
+      ++inside;
+    }
+    for (std::size_t b = 1; b <= bands; ++b) start[b] += start[b - 1];
+    for (std::size_t k = 0; k < inside; ++k) sorted[start[band[k]]++] = centre[k];
+    for (std::size_t k = 0; k < inside; ++k) {
+      std::uint8_t* base = data + sorted[k];
+      for (std::size_t j = 0; j < count; ++j) {
+        __m128i* p = reinterpret_cast<__m128i*>(base + offset[j]);
+        const __m128i v = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, Saturate ? _mm_adds_epu8(v, mask[j]) : _mm_or_si128(v, mask[j]));
+      }
+    }
+  }
+  return true;
+}
+#endif
+
+// Counts every marker's covered pixels. `addRow(p, n)` counts n counters from p.
+template <bool Saturate, class Count, class AddRow>
+void countCoverage(Counters<Count>& counters, const MarkerBatch& batch, const PixelRect& vis, AddRow addRow) {
+  ShapeRows rows;
+  const bool square = batch.shape == MarkerShape::square;
+  float r = markerRadius(batch.sizes[0]);
+  if (!square) rows.prepare(batch.shape, r);
+  if (batch.sizes.size() == 1) {
+#if defined(__SSE2__)
+    if constexpr (sizeof(Count) == 1) {
+      std::vector<std::size_t> rest;
+      if (!square && countSmallShapes<Saturate>(counters, batch, vis, rows, rest)) {
+        for (const std::size_t i : rest) countOne(counters, batch, vis, rows, r, i, addRow);
+        return;
+      }
+    }
+#endif
+    for (std::size_t i = 0; i < batch.positions.size(); ++i) countOne(counters, batch, vis, rows, r, i, addRow);
+    return;
+  }
+  for (std::size_t i = 0; i < batch.positions.size(); ++i) {
+    r = markerRadius(batch.sizes[i]);
+    if (!square) rows.prepare(batch.shape, r);
+    countOne(counters, batch, vis, rows, r, i, addRow);
+  }
+}
+
+template <class Count>
+void blendCounted(Canvas& canvas, const Counters<Count>& counters, const PixelRect& vis, Rgba color) {
+  Painter painter(color);
+  std::optional<RepeatedBlendTables> repeated;
+  if (!painter.opaque()) repeated.emplace(color);
+  for (std::int64_t y = vis.y0; y < vis.y1; ++y) {
+    const Count* c = counters.data.data() + static_cast<std::size_t>(y - vis.y0) * counters.width;
+    std::uint8_t* p = pixelAt(canvas, vis.x0, y);
+    for (std::size_t x = 0; x < counters.width; ++x, p += 4) {
+      if (c[x] == 0) continue;
+      if (painter.opaque()) painter.blend(p);
+      else if (p[3] == 255) repeated->apply(p, c[x]);
+      else painter.blendTimes(p, c[x]);
+    }
+  }
+}
+
+}  // namespace
+
+bool coverageIsWorthIt(const MarkerBatch& batch, const PixelRect& vis) {
+  const double visArea = static_cast<double>(vis.x1 - vis.x0) * static_cast<double>(vis.y1 - vis.y0);
+  const float side = 2.0f * markerRadius(batch.sizes.size() == 1 ? batch.sizes[0] : 1.0f) + 1.0f;
+  return static_cast<double>(batch.positions.size()) * static_cast<double>(side) * static_cast<double>(side) >=
+         visArea;
+}
+
+void drawMarkersByCoverage(Canvas& canvas, const MarkerBatch& batch, const PixelRect& vis) {
+  const Rgba color = batch.fills[0];
+  if (color.a == 255) {
+    Counters<std::uint8_t> counters(vis);
+    countCoverage<false>(counters, batch, vis, [](std::uint8_t* p, std::int64_t n) { addRun<false>(p, n); });
+    blendCounted(canvas, counters, vis, color);
+  } else if (allOpaque(canvas, vis)) {
+    // Over opaque pixels the repeated rule is settled after 255 steps, so saturating
+    // byte counters lose nothing.
+    Counters<std::uint8_t> counters(vis);
+    countCoverage<true>(counters, batch, vis, [](std::uint8_t* p, std::int64_t n) { addRun<true>(p, n); });
+    blendCounted(canvas, counters, vis, color);
+  } else {
+    // A translucent pixel may take up to 511 steps to settle.
+    Counters<std::uint16_t> counters(vis);
+    countCoverage<true>(counters, batch, vis, [](std::uint16_t* p, std::int64_t n) { addRunWide(p, n); });
+    blendCounted(canvas, counters, vis, color);
+  }
+}
+
+}  // namespace Tarquell

@@ -1,0 +1,18 @@
+#pragma once
+// Dense single-colour marker batches. With one colour and no outline the markers may be
+// drawn in any order: a pixel's result depends only on how many markers cover it. Coverage
+// is counted in a byte per visible pixel, which stays in the cache where the canvas does
+// not, and each pixel is then blended once with the rule repeated that many times.
+#include "render/Primitives.h"
+#include "scene/DrawRecords.h"
+
+namespace Tarquell {
+
+// Whether counting pays off: the markers cover at least as many pixels as are visible.
+bool coverageIsWorthIt(const MarkerBatch& batch, const PixelRect& vis);
+
+// Requires one fill, no square outline and a valid `vis`; gives exactly the pixels of
+// drawing the markers one after another.
+void drawMarkersByCoverage(Canvas& canvas, const MarkerBatch& batch, const PixelRect& vis);
+
+}  // namespace Tarquell

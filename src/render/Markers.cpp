@@ -1,0 +1,119 @@
+#include "render/Markers.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "render/MarkerCoverage.h"
+#include "render/MarkerGeometry.h"
+#include "render/Region.h"
+
+namespace Tarquell {
+
+namespace {
+
+// Painters for per-marker fills, so a palette of colours keeps its tables while markers
+// alternate between them.
+class PainterCache {
+ public:
+  Painter& get(Rgba c) {
+    const std::uint32_t key = static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
+                              static_cast<std::uint32_t>(c.b) << 16 | static_cast<std::uint32_t>(c.a) << 24;
+    if (slots_.empty()) slots_.resize(kSlots);
+    const std::size_t slot = ((key * 2654435761u) >> 26) & (kSlots - 1);
+    if (!used_[slot] || keys_[slot] != key) {
+      used_[slot] = true;
+      keys_[slot] = key;
+      slots_[slot].setColor(c);
+    }
+    return slots_[slot];
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  std::vector<Painter> slots_;  // allocated on first use
+  std::array<std::uint32_t, kSlots> keys_{};
+  std::array<bool, kSlots> used_{};
+};
+
+void checkBatch(const MarkerBatch& b) {
+  if (b.fills.empty()) throw std::runtime_error("CpuRenderer::drawMarkers: 'fills' must contain at least one color");
+  if (b.sizes.empty()) throw std::runtime_error("CpuRenderer::drawMarkers: 'sizes' must contain at least one size");
+  if (b.fills.size() != 1 && b.fills.size() != b.positions.size()) {
+    throw std::runtime_error("CpuRenderer::drawMarkers: 'fills' must have size 1 or match 'positions' size");
+  }
+  if (b.sizes.size() != 1 && b.sizes.size() != b.positions.size()) {
+    throw std::runtime_error("CpuRenderer::drawMarkers: 'sizes' must have size 1 or match 'positions' size");
+  }
+}
+
+// Draws markers one at a time, in the order they are given, cut to a visible area.
+class MarkerPainter {
+ public:
+  MarkerPainter(Canvas& canvas, const MarkerBatch& batch)
+      : canvas_(canvas),
+        batch_(batch),
+        square_(batch.shape == MarkerShape::square),
+        outlined_(square_ && batch.strokeWidth > 0.0f),
+        single_(batch.fills[0]),
+        stroke_(batch.stroke),
+        fill_(&single_) {}
+
+  void draw(std::size_t i, const PixelRect& vis) {
+    float fx, fy;
+    if (!place(i, fx, fy)) return;
+    if (batch_.fills.size() != 1 && batch_.fills[i] != fill_->color()) fill_ = &palette_.get(batch_.fills[i]);
+    if (outlined_) {
+      const RectF box{fx - r_, fy - r_, 2.0f * r_, 2.0f * r_};
+      fillRectWith(canvas_, box, *fill_, vis);
+      strokeRectWith(canvas_, box, stroke_, batch_.strokeWidth, vis);
+      return;
+    }
+    markerRuns(batch_.shape, rows_, r_, fx, fy, vis, [&](std::int64_t y, std::int64_t x0, std::int64_t x1) {
+      fill_->span(pixelAt(canvas_, x0, y), x1 - x0);
+    });
+  }
+
+ private:
+  // Rounded centre and radius of marker i; false for a centre that is not finite, which
+  // no pixel has.
+  bool place(std::size_t i, float& fx, float& fy) {
+    fx = roundHalfAway(batch_.positions[i].x);
+    fy = roundHalfAway(batch_.positions[i].y);
+    if (!std::isfinite(fx) || !std::isfinite(fy)) return false;
+    const float size = batch_.sizes.size() == 1 ? batch_.sizes[0] : batch_.sizes[i];
+    r_ = markerRadius(size);
+    if (!square_) rows_.prepare(batch_.shape, r_);
+    return true;
+  }
+
+  Canvas& canvas_;
+  const MarkerBatch& batch_;
+  bool square_, outlined_;
+  float r_ = 0.5f;
+  ShapeRows rows_;
+  Painter single_, stroke_;
+  PainterCache palette_;
+  Painter* fill_;
+};
+
+}  // namespace
+
+void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<PixelRect>& clip) {
+  if (batch.positions.empty()) return;
+  checkBatch(batch);
+  const PixelRect vis = visibleArea(canvas, clip);
+  if (!vis.valid()) return;
+
+  const bool outlined = batch.shape == MarkerShape::square && batch.strokeWidth > 0.0f;
+  if (batch.fills.size() == 1 && !outlined && coverageIsWorthIt(batch, vis)) {
+    drawMarkersByCoverage(canvas, batch, vis);
+    return;
+  }
+  MarkerPainter painter(canvas, batch);
+  for (std::size_t i = 0; i < batch.positions.size(); ++i) painter.draw(i, vis);
+}
+
+}  // namespace Tarquell

@@ -1,0 +1,100 @@
+#include "render/Primitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "render/Region.h"
+
+namespace Tarquell {
+
+namespace {
+
+constexpr double kInt32Min = static_cast<double>(std::numeric_limits<std::int32_t>::min());
+constexpr double kInt32Max = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+
+std::int32_t clampToInt32(double v, double lo, double hi) {
+  return static_cast<std::int32_t>(std::clamp(v, lo, hi));
+}
+
+}  // namespace
+
+std::optional<PixelRect> currentClip(const ClipStack& stack) {
+  if (stack.empty()) return std::nullopt;
+  return stack.back();
+}
+
+PixelRect pixelBounds(const Canvas& canvas, const RectF& rect) {
+  const float fx0 = std::floor(rect.x);
+  const float fy0 = std::floor(rect.y);
+  const float fx1 = std::ceil(rect.x + rect.width);
+  const float fy1 = std::ceil(rect.y + rect.height);
+  if (std::isnan(fx0) || std::isnan(fy0) || std::isnan(fx1) || std::isnan(fy1)) return PixelRect{};
+  PixelRect b;
+  b.x0 = clampToInt32(std::max(0.0, static_cast<double>(fx0)), 0.0, kInt32Max);
+  b.y0 = clampToInt32(std::max(0.0, static_cast<double>(fy0)), 0.0, kInt32Max);
+  b.x1 = clampToInt32(std::min(static_cast<double>(canvas.width), static_cast<double>(fx1)), kInt32Min, kInt32Max);
+  b.y1 = clampToInt32(std::min(static_cast<double>(canvas.height), static_cast<double>(fy1)), kInt32Min, kInt32Max);
+  return b;
+}
+
+void pushClipRect(ClipStack& stack, const Canvas& canvas, const RectF& rect) {
+  const PixelRect b = pixelBounds(canvas, rect);
+  if (!b.valid()) {
+    stack.push_back(PixelRect{});
+    return;
+  }
+  if (stack.empty()) {
+    stack.push_back(b);
+    return;
+  }
+  const PixelRect& e = stack.back();
+  const PixelRect i{std::max(b.x0, e.x0), std::max(b.y0, e.y0), std::min(b.x1, e.x1), std::min(b.y1, e.y1)};
+  stack.push_back(i.valid() ? i : PixelRect{});
+}
+
+void popClipRect(ClipStack& stack) {
+  if (!stack.empty()) stack.pop_back();
+}
+
+void blendPixel(Canvas& canvas, std::int32_t x, std::int32_t y, Rgba color, const std::optional<PixelRect>& clip) {
+  const PixelRect vis = visibleArea(canvas, clip);
+  if (x < vis.x0 || x >= vis.x1 || y < vis.y0 || y >= vis.y1) return;
+  blendGeneral(pixelAt(canvas, x, y), makeBlendSource(color));
+}
+
+void fillRectWith(Canvas& canvas, const RectF& rect, Painter& painter, const PixelRect& vis) {
+  const auto e = rectPixelEdges(rect);
+  if (!e) return;
+  fillRegion(canvas, painter, vis, e->x0, e->y0, e->x1, e->y1);
+}
+
+void strokeRectWith(Canvas& canvas, const RectF& rect, Painter& painter, float width, const PixelRect& vis) {
+  if (!(width > 0.0f)) return;
+  const auto e = rectPixelEdges(rect);
+  if (!e) return;
+  // t = max(1, round(width)) bands, each pass v blending row Y0 + v, row Y1 - 1 - v, column
+  // X0 + v and column X1 - 1 - v. All passes use one colour, so only how often a pixel is
+  // reached matters, not in which order: each side is therefore one region t deep.
+  const std::int64_t t = std::max<std::int64_t>(1, clampCoord(roundHalfAway(width)));
+  fillRegion(canvas, painter, vis, e->x0, e->y0, e->x1, e->y0 + t);  // top
+  fillRegion(canvas, painter, vis, e->x0, e->y1 - t, e->x1, e->y1);  // bottom
+  fillRegion(canvas, painter, vis, e->x0, e->y0, e->x0 + t, e->y1);  // left
+  fillRegion(canvas, painter, vis, e->x1 - t, e->y0, e->x1, e->y1);  // right
+}
+
+void fillRect(Canvas& canvas, const RectF& rect, Rgba color, const std::optional<PixelRect>& clip) {
+  const PixelRect vis = visibleArea(canvas, clip);
+  if (!vis.valid()) return;
+  Painter painter(color);
+  fillRectWith(canvas, rect, painter, vis);
+}
+
+void strokeRect(Canvas& canvas, const RectF& rect, Rgba color, float width, const std::optional<PixelRect>& clip) {
+  const PixelRect vis = visibleArea(canvas, clip);
+  if (!vis.valid()) return;
+  Painter painter(color);
+  strokeRectWith(canvas, rect, painter, width, vis);
+}
+
+}  // namespace Tarquell

@@ -1,0 +1,138 @@
+#include "render/TextDrawing.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "render/Region.h"
+
+namespace Tarquell {
+
+namespace {
+
+// Rounded pixel coordinate, or nothing when it is not finite.
+std::optional<std::int64_t> pixelCoord(float v) {
+  const float r = roundHalfAway(v);
+  if (!std::isfinite(r)) return std::nullopt;
+  return clampCoord(r);
+}
+
+// The clip of a text command: the current clip and, with clip-to-box, the box's pixel
+// bounds. `drawn` is false when both exist and do not overlap.
+struct TextClip {
+  bool drawn = true;
+  std::optional<PixelRect> clip;
+};
+
+TextClip textClip(const Canvas& canvas, const TextElement& t, const std::optional<PixelRect>& current) {
+  PixelRect box{};
+  if (t.clipToBox) box = pixelBounds(canvas, t.box);
+  if (current && box.valid()) {
+    const PixelRect i{std::max(box.x0, current->x0), std::max(box.y0, current->y0), std::min(box.x1, current->x1),
+                      std::min(box.y1, current->y1)};
+    if (!i.valid()) return {false, std::nullopt};
+    return {true, i};
+  }
+  if (current) return {true, current};
+  if (box.valid()) return {true, box};
+  return {true, std::nullopt};
+}
+
+// Blend sources for every coverage value: alpha = round(c / 255 * colour alpha).
+struct CoverageSources {
+  std::array<BlendSource, 256> source;
+  std::array<bool, 256> skip;  // alpha rounds to 0
+  explicit CoverageSources(Rgba color) {
+    for (int c = 0; c < 256; ++c) {
+      const std::uint8_t a = roundToByte((static_cast<float>(c) / 255.0f) * static_cast<float>(color.a));
+      skip[static_cast<std::size_t>(c)] = c == 0 || a == 0;
+      source[static_cast<std::size_t>(c)] = makeBlendSource(Rgba{color.r, color.g, color.b, a});
+    }
+  }
+};
+
+}  // namespace
+
+void drawText(Canvas& canvas, const TextElement& t, const std::optional<PixelRect>& clip,
+              const StbTextEngine& engine, GlyphCache& glyphs) {
+  if (t.text.empty()) return;
+  const bool vertical = t.orientation == TextOrientation::verticalClockwise ||
+                        t.orientation == TextOrientation::verticalCounterClockwise;
+  const float main = vertical ? t.box.height : t.box.width;
+  const float cross = vertical ? t.box.width : t.box.height;
+  TextWrap wrap;
+  wrap.mode = t.wrapMode;
+  wrap.maxWidthPx = t.wrapMode != TextWrapMode::none ? std::max(0.0f, main) : std::numeric_limits<float>::infinity();
+  const TextLayout layout = engine.layoutText(t.fontFamily, t.fontWeight, t.fontStyle, t.fontSize, t.text, wrap);
+
+  float dx = 0.0f, dy = 0.0f;
+  if (t.hAlign == HAlign::center) dx = (main - layout.width) * 0.5f;
+  else if (t.hAlign == HAlign::right) dx = main - layout.width;
+  if (t.vAlign == VAlign::middle) dy = (cross - layout.height) * 0.5f;
+  else if (t.vAlign == VAlign::bottom) dy = cross - layout.height;
+
+  const TextClip tc = textClip(canvas, t, clip);
+  if (!tc.drawn) return;
+  const PixelRect vis = visibleArea(canvas, tc.clip);
+  const CoverageSources sources(t.color);
+  std::vector<std::int64_t> rowPos;      // per bitmap row: canvas column (vertical text)
+  std::vector<std::int64_t> colPos;      // per bitmap column: canvas row (vertical text)
+  std::vector<int> visibleCols;
+
+  for (const PositionedGlyph& g : layout.glyphs) {
+    const GlyphBitmap& bm = glyphs.get(engine, t.fontFamily, t.fontWeight, t.fontStyle, g.codepoint, t.fontSize);
+    if (bm.width <= 0 || bm.height <= 0 || t.color.a == 0 || !vis.valid()) continue;
+    if (bm.coverage.size() < static_cast<std::size_t>(bm.width) * static_cast<std::size_t>(bm.height)) continue;
+    const float k = dx + g.x + static_cast<float>(bm.xoff);
+    const float l = dy + g.baselineY + static_cast<float>(bm.yoff);
+    const auto blendAt = [&](int i, int j, std::int64_t x, std::int64_t y) {
+      const std::uint8_t c = bm.coverage[static_cast<std::size_t>(i) * static_cast<std::size_t>(bm.width) +
+                                         static_cast<std::size_t>(j)];
+      if (!sources.skip[c]) blendGeneral(pixelAt(canvas, x, y), sources.source[c]);
+    };
+
+    if (!vertical) {
+      const auto gx = pixelCoord(k + t.box.x);
+      const auto gy = pixelCoord(l + t.box.y);
+      if (!gx || !gy) continue;
+      const std::int64_t i0 = std::max<std::int64_t>(0, vis.y0 - *gy);
+      const std::int64_t i1 = std::min<std::int64_t>(bm.height, vis.y1 - *gy);
+      const std::int64_t j0 = std::max<std::int64_t>(0, vis.x0 - *gx);
+      const std::int64_t j1 = std::min<std::int64_t>(bm.width, vis.x1 - *gx);
+      for (std::int64_t i = i0; i < i1; ++i) {
+        for (std::int64_t j = j0; j < j1; ++j) blendAt(static_cast<int>(i), static_cast<int>(j), *gx + j, *gy + i);
+      }
+      continue;
+    }
+
+    // Vertical text: bitmap row i fixes the canvas column and bitmap column j the canvas
+    // row, each rounded per pixel; positions outside the visible area are dropped here.
+    constexpr std::int64_t kOff = std::numeric_limits<std::int64_t>::min();
+    const bool clockwise = t.orientation == TextOrientation::verticalClockwise;
+    rowPos.assign(static_cast<std::size_t>(bm.height), kOff);
+    colPos.assign(static_cast<std::size_t>(bm.width), kOff);
+    for (int i = 0; i < bm.height; ++i) {
+      const float fi = static_cast<float>(i);
+      const auto x = clockwise ? pixelCoord(t.box.x + t.box.width - 1.0f - (fi + l)) : pixelCoord(t.box.x + (fi + l));
+      if (x && *x >= vis.x0 && *x < vis.x1) rowPos[static_cast<std::size_t>(i)] = *x;
+    }
+    visibleCols.clear();
+    for (int j = 0; j < bm.width; ++j) {
+      const float fj = static_cast<float>(j);
+      const auto y = clockwise ? pixelCoord(t.box.y + (fj + k)) : pixelCoord(t.box.y + t.box.height - 1.0f - (fj + k));
+      if (y && *y >= vis.y0 && *y < vis.y1) {
+        colPos[static_cast<std::size_t>(j)] = *y;
+        visibleCols.push_back(j);
+      }
+    }
+    for (int i = 0; i < bm.height; ++i) {
+      const std::int64_t x = rowPos[static_cast<std::size_t>(i)];
+      if (x == kOff) continue;
+      for (const int j : visibleCols) blendAt(i, j, x, colPos[static_cast<std::size_t>(j)]);
+    }
+  }
+}
+
+}  // namespace Tarquell

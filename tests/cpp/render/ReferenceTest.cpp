@@ -1,0 +1,235 @@
+// The renderer against the literal rules of ReferenceRaster.h on random commands: its
+// shortcuts (stored opaque colours, lookup tables, precomputed marker rows, bounded loops,
+// grouped polyline steps) must not change a single byte.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+#include "ReferenceRaster.h"
+#include "RenderTestSupport.h"
+#include "render/Markers.h"
+#include "render/Primitives.h"
+
+using namespace Tarquell;
+using namespace RenderTest;
+
+namespace {
+
+class Random {
+ public:
+  explicit Random(unsigned seed) : gen_(seed) {}
+  int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen_); }
+  float real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen_); }
+  bool chance(double p) { return std::bernoulli_distribution(p)(gen_); }
+  std::uint8_t byte() { return static_cast<std::uint8_t>(integer(0, 255)); }
+
+  // Opaque, fully transparent or translucent.
+  Rgba color() {
+    const int kind = integer(0, 3);
+    const std::uint8_t a = kind == 0 ? 255 : kind == 1 ? 0 : byte();
+    return Rgba{byte(), byte(), byte(), a};
+  }
+  // Coordinates on, near and off the canvas, sometimes whole or half pixels.
+  float coord(int extent) {
+    const float v = real(-25.0f, static_cast<float>(extent) + 25.0f);
+    const int kind = integer(0, 3);
+    return kind == 0 ? std::round(v) : kind == 1 ? std::round(v) + 0.5f : v;
+  }
+  std::optional<PixelRect> clip(int w, int h) {
+    if (chance(0.4)) return std::nullopt;
+    const int x0 = integer(0, w - 1), y0 = integer(0, h - 1);
+    return PixelRect{x0, y0, integer(x0 + 1, w), integer(y0 + 1, h)};
+  }
+  // Opaque, translucent and empty destination pixels.
+  Canvas canvas(int w, int h) {
+    Canvas c = makeCanvas(w, h);
+    const int kind = integer(0, 2);
+    for (std::size_t i = 0; i < c.pixels.size(); i += 4) {
+      c.pixels[i] = byte();
+      c.pixels[i + 1] = byte();
+      c.pixels[i + 2] = byte();
+      c.pixels[i + 3] = kind == 0 ? 255 : (kind == 1 || chance(0.5)) ? byte() : 255;
+    }
+    return c;
+  }
+
+ private:
+  std::mt19937 gen_;
+};
+
+constexpr int kW = 61, kH = 47;
+
+TEST(MatchesReference, Markers) {
+  Random rnd(1234);
+  for (int round = 0; round < 400; ++round) {
+    Canvas fast = rnd.canvas(kW, kH);
+    Canvas ref = fast;
+    MarkerBatch b;
+    b.shape = static_cast<MarkerShape>(rnd.integer(0, 3));
+    const int n = rnd.integer(1, 60);
+    for (int i = 0; i < n; ++i) b.positions.push_back({rnd.coord(kW), rnd.coord(kH)});
+    const auto size = [&] { return rnd.chance(0.5) ? float(rnd.integer(0, 20)) : rnd.real(-1.0f, 21.0f); };
+    if (rnd.chance(0.5)) b.sizes = {size()};
+    else for (int i = 0; i < n; ++i) b.sizes.push_back(size());
+    if (rnd.chance(0.4)) {
+      b.fills = {rnd.color()};
+    } else {
+      const Rgba palette[3] = {rnd.color(), rnd.color(), rnd.color()};
+      for (int i = 0; i < n; ++i) b.fills.push_back(palette[rnd.integer(0, 2)]);
+    }
+    b.stroke = rnd.color();
+    b.strokeWidth = rnd.chance(0.5) ? 0.0f : rnd.real(0.0f, 4.0f);
+    const auto clip = rnd.clip(kW, kH);
+    drawMarkers(fast, b, clip);
+    RefRaster::markers(ref, b, clip);
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round << " shape " << int(b.shape);
+  }
+}
+
+// Dense batches of one colour are counted per pixel first; counts beyond 255 and 511 must
+// still give what that many blends give, over opaque and translucent pixels alike.
+TEST(MatchesReference, MarkersStackedHundredsDeep) {
+  Random rnd(5);
+  for (std::uint8_t bgAlpha : {255, 100, 0}) {
+    for (std::uint8_t alpha : {1, 3, 128, 254, 255}) {
+      Canvas fast = makeCanvas(kW, kH, Rgba{200, 30, 90, bgAlpha});
+      fast.pixels[4 * 100 + 3] = 255;  // one opaque pixel among translucent ones
+      Canvas ref = fast;
+      MarkerBatch b;
+      b.shape = MarkerShape::diamond;
+      b.fills = {Rgba{10, 250, 128, alpha}};
+      b.sizes = {9.0f};
+      for (int i = 0; i < 700; ++i) b.positions.push_back({rnd.real(8, 14), rnd.real(2, 6)});
+      drawMarkers(fast, b, std::nullopt);
+      RefRaster::markers(ref, b, std::nullopt);
+      ASSERT_EQ(firstDifference(fast, ref), "") << "background alpha " << int(bgAlpha) << " alpha " << int(alpha);
+    }
+  }
+}
+
+TEST(MatchesReference, RectsAndOutlines) {
+  Random rnd(99);
+  for (int round = 0; round < 400; ++round) {
+    Canvas fast = rnd.canvas(kW, kH);
+    Canvas ref = fast;
+    const RectF r{rnd.coord(kW), rnd.coord(kH), rnd.real(-5.0f, 70.0f), rnd.real(-5.0f, 55.0f)};
+    const Rgba fill = rnd.color(), stroke = rnd.color();
+    const float width = rnd.chance(0.2) ? rnd.real(-2.0f, 0.0f) : rnd.real(0.0f, 40.0f);
+    const auto clip = rnd.clip(kW, kH);
+    fillRect(fast, r, fill, clip);
+    strokeRect(fast, r, stroke, width, clip);
+    RefRaster::fillRect(ref, r, fill, clip);
+    RefRaster::strokeRect(ref, r, stroke, width, clip);
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round;
+  }
+}
+
+TEST(MatchesReference, Polylines) {
+  Random rnd(7);
+  for (int round = 0; round < 400; ++round) {
+    Canvas fast = rnd.canvas(kW, kH);
+    Canvas ref = fast;
+    std::vector<PointF> pts;
+    const int n = rnd.integer(0, 6);
+    const float reach = rnd.chance(0.2) ? 400.0f : 30.0f;
+    for (int i = 0; i < n; ++i) pts.push_back({rnd.real(-reach, kW + reach), rnd.real(-reach, kH + reach)});
+    if (n >= 2 && rnd.chance(0.2)) pts[1] = pts[0];
+    const Rgba color = rnd.color();
+    // Wide lines take the pixel-by-pixel path, thin ones the stamp-by-stamp path.
+    const float width = rnd.chance(0.3) ? rnd.real(0.0f, 60.0f) : rnd.real(-1.0f, 6.0f);
+    const auto clip = rnd.clip(kW, kH);
+    drawPolyline(fast, pts, color, width, clip);
+    RefRaster::polyline(ref, pts, color, width, clip);
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round << " width " << width;
+  }
+}
+
+// Beyond 2^24 steps several step numbers convert to the same float and stamp the same
+// square; each of them blends again.
+TEST(MatchesReference, PolylineWithMoreStepsThanFloatIntegers) {
+  const std::vector<PointF> pts{{-2.0e7f, 10.0f}, {2.0e7f, 30.0f}};
+  for (float width : {0.0f, 3.0f}) {
+    Canvas fast = makeCanvas(kW, kH, Rgba{250, 240, 230, 255});
+    Canvas ref = fast;
+    drawPolyline(fast, pts, Rgba{10, 20, 200, 60}, width, std::nullopt);
+    RefRaster::polyline(ref, pts, Rgba{10, 20, 200, 60}, width, std::nullopt);
+    EXPECT_EQ(firstDifference(fast, ref), "") << "width " << width;
+    EXPECT_NE(countNot(fast, Rgba{250, 240, 230, 255}), 0);
+  }
+}
+
+TEST(HugeGeometry, CostsNoMoreThanTheCanvasAndKeepsThePixels) {
+  const Rgba bg{250, 240, 230, 255};
+  const Rgba ink{10, 20, 200, 90};
+  // A line to (1e30, 1e30) steps one pixel per step near its start, like a short one.
+  {
+    Canvas fast = makeCanvas(kW, kH, bg);
+    Canvas ref = fast;
+    drawPolyline(fast, {{10, 20}, {1e30f, 1e30f}}, ink, 2.0f, std::nullopt);
+    RefRaster::polyline(ref, {{10, 20}, {5010, 5020}}, ink, 2.0f, std::nullopt);
+    EXPECT_EQ(firstDifference(fast, ref), "");
+  }
+  // A marker of size 1e9 covers the canvas; the same membership asked pixel by pixel.
+  for (MarkerShape shape : {MarkerShape::circle, MarkerShape::diamond, MarkerShape::triangle}) {
+    // Centred on the canvas, with the right edge at column 32, with the top row at row 32.
+    for (PointF at : {PointF{30, 20}, PointF{-499999968.0f, 20}, PointF{30, 500000032.0f}}) {
+      Canvas fast = makeCanvas(kW, kH, bg);
+      Canvas ref = fast;
+      MarkerBatch b;
+      b.shape = shape;
+      b.positions = {at};
+      b.fills = {ink};
+      b.sizes = {1e9f};
+      const PixelRect clip{3, 4, 50, 40};
+      drawMarkers(fast, b, clip);
+      RefRaster::hugeMarker(ref, shape, at, 1e9f, ink, clip);
+      EXPECT_EQ(firstDifference(fast, ref), "") << "shape " << int(shape) << " at " << at.x << "," << at.y;
+    }
+  }
+  // Outline bands far wider than the canvas: only the visible part of each band is
+  // visited, and passes that reach beyond the rectangle still blend as the rule says.
+  {
+    Canvas fast = makeCanvas(kW, kH, bg);
+    Canvas ref = fast;
+    const Rgba line{0, 0, 0, 40};
+    fillRect(fast, RectF{-3000, 5, 6000, 3000}, ink, std::nullopt);
+    strokeRect(fast, RectF{-3000, 5, 6000, 3000}, line, 3020, std::nullopt);
+    strokeRect(fast, RectF{10, 10, 5, 5}, line, 1e30f, std::nullopt);
+    RefRaster::fillRect(ref, RectF{-3000, 5, 6000, 3000}, ink, std::nullopt);
+    RefRaster::strokeRect(ref, RectF{-3000, 5, 6000, 3000}, line, 3020, std::nullopt);
+    RefRaster::strokeRect(ref, RectF{10, 10, 5, 5}, line, 100, std::nullopt);  // as wide as 1e30 here
+    EXPECT_EQ(firstDifference(fast, ref), "");
+  }
+}
+
+TEST(HugeGeometry, NonFiniteCoordinatesTouchNoPixel) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Rgba bg{250, 240, 230, 255};
+  Canvas canvas = makeCanvas(kW, kH, bg);
+  drawPolyline(canvas, {{nan, 5}, {20, 5}}, Rgba{0, 0, 0, 255}, 3, std::nullopt);
+  drawPolyline(canvas, {{5, 5}, {inf, 5}}, Rgba{0, 0, 0, 255}, 3, std::nullopt);
+  drawPolyline(canvas, {{-3e38f, 5}, {3e38f, 5}}, Rgba{0, 0, 0, 255}, 3, std::nullopt);  // difference overflows
+  fillRect(canvas, RectF{nan, 0, 10, 10}, Rgba{0, 0, 0, 255}, std::nullopt);
+  strokeRect(canvas, RectF{0, 0, 10, 10}, Rgba{0, 0, 0, 255}, nan, std::nullopt);
+  MarkerBatch b;
+  b.positions = {{nan, 5}, {5, inf}, {-inf, -inf}};
+  b.fills = {Rgba{0, 0, 0, 255}};
+  b.sizes = {1e9f};
+  for (MarkerShape shape : {MarkerShape::circle, MarkerShape::square, MarkerShape::diamond}) {
+    b.shape = shape;
+    drawMarkers(canvas, b, std::nullopt);
+  }
+  EXPECT_EQ(countNot(canvas, bg), 0);
+
+  // A NaN width draws one-pixel stamps and a NaN size the smallest marker.
+  drawPolyline(canvas, {{2, 2}, {6, 2}}, Rgba{0, 0, 0, 255}, nan, std::nullopt);
+  b.positions = {{20, 20}};
+  b.shape = MarkerShape::diamond;
+  b.sizes = {nan};
+  drawMarkers(canvas, b, std::nullopt);
+  EXPECT_EQ(countNot(canvas, bg), 5 + 5);
+}
+
+}  // namespace
