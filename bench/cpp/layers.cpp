@@ -89,6 +89,16 @@ int main() {
     sink += std::get<HistogramSeries>(r.series).bars.size();
   });
 
+  LayerSpec bare = histogram;
+  bare.histogramStats.showMeanLine = false;
+  bare.histogramStats.showMedianLine = false;
+  const double histogramBare = bestMillis([&] {
+    const HistogramPrecompute p = precomputeHistogram(bare, hist, datasets, 0, 0);
+    const ResolvedLayer r =
+        resolveHistogramLayer(bare, bound, 0, 0, hist, {-5, 5}, {0, p.maxValue}, rect, axis, axis, p);
+    sink += std::get<HistogramSeries>(r.series).bars.size();
+  });
+
   LayerSpec colored = histogram;
   colored.histogramMapping.color.mapping = {"bins", {"0", "1", "2", "3"},
                                             {"#ff0000", "#00ff00", "#0000ff", "#000000"}, "", ""};
@@ -105,6 +115,7 @@ int main() {
   std::printf("scatter, x/y + jitter + mean point:          %8.1f ms\n", scatterPlain);
   std::printf("scatter, contiguous colour + size bins:      %8.1f ms\n", scatterGrouped);
   std::printf("histogram, 100 bins + mean/median lines:     %8.1f ms\n", histogramPlain);
+  std::printf("histogram, 100 bins, no lines:                %8.1f ms\n", histogramBare);
   std::printf("histogram, 4 colour categories:              %8.1f ms\n", histogramColored);
   std::printf("(checksum %zu)\n", sink);
   return 0;

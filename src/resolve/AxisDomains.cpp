@@ -17,6 +17,9 @@ struct DomainSource {
   DataView column;
   float padding = 0.0f;
   std::string layerPath;
+  // Set when the column's range is already known (a histogram's precompute has read it).
+  bool rangeKnown = false;
+  std::optional<std::pair<double, double>> knownRange;
 };
 
 struct SlotState {
@@ -54,7 +57,8 @@ AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::s
       fail("mixed data categories on axis '" + axisPath + "'");
     }
     if (source.column.kind != ColumnKind::number) fail("linear axis requires numeric data (at '" + source.layerPath + "')");
-    const auto range = numericFieldRange(source.column, source.layerPath + ".data");
+    const auto range =
+        source.rangeKnown ? source.knownRange : numericFieldRange(source.column, source.layerPath + ".data");
     if (!range) continue;
     if (!haveValues) {
       haveValues = true;
@@ -189,8 +193,8 @@ AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
         fail("scatter field index out of range at '" + layerPath + "'");
       }
       const float padding = layer.scatterConfig.domainPadding;
-      slots[slotIndex(xSlot)].sources.push_back({dataset.fields[scatter->x], padding, layerPath});
-      slots[slotIndex(ySlot)].sources.push_back({dataset.fields[scatter->y], padding, layerPath});
+      slots[slotIndex(xSlot)].sources.push_back({dataset.fields[scatter->x], padding, layerPath, false, {}});
+      slots[slotIndex(ySlot)].sources.push_back({dataset.fields[scatter->y], padding, layerPath, false, {}});
     } else if (histogram) {
       HistogramPrecompute pre = precomputeHistogram(layer, *histogram, datasets, panelIndex, l);
       if (histogram->datasetIndex >= datasets.size()) fail("histogram dataset index out of range at '" + layerPath + "'");
@@ -200,7 +204,8 @@ AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
       }
       const float padding = layer.histogramConfig.domainPadding;
       const bool dataOnX = histogram->dataAxis == HistogramDataAxis::x;
-      slots[slotIndex(dataOnX ? xSlot : ySlot)].sources.push_back({dataset.fields[histogram->data], padding, layerPath});
+      slots[slotIndex(dataOnX ? xSlot : ySlot)].sources.push_back(
+          {dataset.fields[histogram->data], padding, layerPath, true, pre.dataRange});
       SlotState& derived = slots[slotIndex(dataOnX ? ySlot : xSlot)];
       derived.hasDerived = true;
       if (pre.maxValue > derived.derivedMax) {

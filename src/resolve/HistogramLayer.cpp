@@ -9,6 +9,7 @@
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "resolve/ScatterLayer.h"
+#include "spec/Limits.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
@@ -66,28 +67,29 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
   if (binCount == 0) {
     throw std::runtime_error("resolvePlotIR: histogram binCount must be > 0 at '" + lp + ".config.binCount'");
   }
+  if (binCount > kMaxHistogramBins) {
+    throw std::runtime_error("resolvePlotIR: histogram binCount exceeds the limit of " +
+                             std::to_string(kMaxHistogramBins) + " at '" + lp + ".config.binCount'");
+  }
 
-  // One pass gives the values (kept for the median), their sum in row order and their range, which is
-  // what numericFieldRange would report for the same column.
-  std::vector<double> values;
+  // One pass gives the count, the sum in row order and the range (what numericFieldRange reports
+  // for the same column); the column is read in place, never copied.
+  std::size_t n = 0;
   double sum = 0.0, lo = 0.0, hi = 0.0;
   columns::readNumeric(dataColumn, dataPath, [&](std::size_t row, double v) {
-    if (row == 0) {
-      values.reserve(static_cast<std::size_t>(dataColumn.count));
-      lo = hi = v;
-    }
-    values.push_back(v);
+    if (row == 0) lo = hi = v;
+    ++n;
     sum += v;
     if (v < lo) lo = v;
     if (v > hi) hi = v;
   });
 
   HistogramPrecompute out;
-  const std::size_t n = values.size();
   if (n == 0) {
     out.edges.assign(std::size_t(binCount) + 1, 0.0);
     return out;
   }
+  out.dataRange = std::make_pair(lo, hi);
   const double count = static_cast<double>(n);
   out.mean = sum / count;
   out.hasStats = true;
@@ -110,6 +112,11 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
     }
     const ColorMapping& m = layer.histogramMapping.color.mapping;
     checkColorMapping(m, lp);
+    if (std::uint64_t{m.categories.size()} * binCount > kMaxHistogramCells) {
+      throw std::runtime_error("resolvePlotIR: histogram bins x colour categories exceed the limit of " +
+                               std::to_string(kMaxHistogramCells) + " at '" + lp +
+                               ".mapping.color.colorMapping-histogram'");
+    }
     category = matchBinCategories(ds.fields[*binding.color], m.categories,
                                   lp + ".mapping.color.colorMapping-histogram");
     if (category.size() != n) {
@@ -119,29 +126,45 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
   }
 
   // Counts of all series in one flat table, series after series.
-  std::vector<double> counts(seriesCount * binCount, 0.0);
+  // Integer tallies, two interleaved tables so that neighbouring rows falling into the same bin do not
+  // wait on each other's store; summed afterwards (exact: counts stay far below 2^53).
+  const std::size_t cells = seriesCount * binCount;
+  std::vector<std::uint64_t> tally(2 * cells, 0);
   {
     const double range = hi - lo;
     const double bins = static_cast<double>(binCount);
+    const double scale = bins / range;
     const std::uint32_t last = binCount - 1;
     const std::uint32_t* cat = category.empty() ? nullptr : category.data();
-    double* c = counts.data();
-    for (std::size_t r = 0; r < n; ++r) {
-      const double v = values[r];
+    std::uint64_t* c = tally.data();
+    // The first pass has checked every value, so this one reads the same values again.
+    columns::readNumeric(dataColumn, dataPath, [&](std::size_t r, double v) {
       std::uint32_t b;
       if (v <= lo) {
         b = 0;
       } else if (v >= hi) {
         b = last;
       } else {
-        const double f = std::floor((v - lo) / range * bins);
+        // A product with the precomputed scale lies within 4 ulps of the quotient's result, far
+        // below 1e-9 for any bin count allowed; only values that close to a bin edge take the division.
+        const double q = (v - lo) * scale;
+        const double fq = std::floor(q);
+        const double f = (q - fq > 1e-9 && q - fq < 1.0 - 1e-9) ? fq : std::floor((v - lo) / range * bins);
         b = f > static_cast<double>(last) ? last : static_cast<std::uint32_t>(f);
       }
       const std::size_t s = cat ? cat[r] : 0;
-      c[s * binCount + b] += 1.0;
-    }
+      ++c[(r & 1) * cells + s * binCount + b];
+    });
   }
-  out.median = medianOf(values);
+  std::vector<double> counts(cells);
+  for (std::size_t i = 0; i < cells; ++i) counts[i] = static_cast<double>(tally[i] + tally[cells + i]);
+  // Only the median line reads the median, and it is the one step that needs a copy of the data.
+  if (layer.histogramStats.showMedianLine) {
+    std::vector<double> values;
+    values.reserve(n);
+    columns::readNumeric(dataColumn, dataPath, [&](std::size_t, double v) { values.push_back(v); });
+    out.median = medianOf(values);
+  }
 
   out.bins.resize(seriesCount);
   for (std::size_t s = 0; s < seriesCount; ++s) {

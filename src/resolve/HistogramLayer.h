@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "bind/BoundIR.h"
@@ -18,9 +20,12 @@ struct HistogramPrecompute {
   std::vector<double> edges;
   std::vector<HistogramBinSeries> bins;
   double mean = 0.0;
-  double median = 0.0;
+  double median = 0.0;  // computed only when the layer draws a median line
   bool hasStats = false;
   double maxValue = 0.0;
+  // The data column's (minimum, maximum), as numericFieldRange reports it; absent without values.
+  // Lets the data axis take its domain without reading the column once more.
+  std::optional<std::pair<double, double>> dataRange;
 };
 
 HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramBinding& binding,

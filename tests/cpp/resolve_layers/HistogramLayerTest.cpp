@@ -3,6 +3,8 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <random>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,7 @@ TEST_F(HistogramLayerTest, MeanAndMedianUseRawData) {
   } cases[] = {
       {{3, 1, 2}, 2, 2}, {{4, 1, 3, 2}, 2.5, 2.5}, {{10, 0, 0, 0, 100}, 22, 0}, {{7}, 7, 7}, {{-1, 9}, 4, 4},
   };
+  layer.histogramStats.showMedianLine = true;  // the median is computed for the line that shows it
   for (const auto& c : cases) {
     data = c.data;
     resetData();
@@ -265,6 +268,14 @@ TEST_F(HistogramLayerTest, PrecomputeErrors) {
          data[0] = std::numeric_limits<double>::infinity();
        },
        "resolvePlotIR: histogram binCount must be > 0 at '" + kLayer + ".config.binCount'"},
+      {[&] { layer.histogramConfig.binCount = 100001; },
+       "resolvePlotIR: histogram binCount exceeds the limit of 100000 at '" + kLayer + ".config.binCount'"},
+      {[&] {
+         layer.histogramConfig.binCount = 100000;
+         std::vector<std::string> many(11, "#000000");
+         colorBy(words, many, many);
+       },
+       "resolvePlotIR: histogram bins x colour categories exceed the limit of 1000000 at '" + colorMap + "'"},
       {[&] {
          data[3] = std::numeric_limits<double>::quiet_NaN();
          binding.color = 7;
@@ -352,5 +363,38 @@ TEST_F(HistogramLayerTest, ResolveErrors) {
     binding = HistogramBinding{};
     c.setup();
     expectRuntimeError([&] { resolve(*c.pre); }, c.message);
+  }
+}
+
+// Binning takes a faster path than the literal quotient; values on and around every edge, and random
+// ones, must land in the bin the literal rule gives.
+TEST_F(HistogramLayerTest, BinsMatchTheLiteralRuleNearEdges) {
+  std::mt19937_64 random(7);
+  for (const std::uint32_t binCount : {3u, 7u, 50u, 1000u, 100000u}) {
+    const double lo = -3.7, hi = 1234.56789;
+    data = {lo, hi};
+    for (std::uint32_t k = 0; k <= binCount; k += 1 + binCount / 2000) {
+      const double edge = (static_cast<double>(k) / binCount) * (hi - lo) + lo;
+      for (const double v : {edge, std::nextafter(edge, lo), std::nextafter(edge, hi)}) {
+        if (v >= lo && v <= hi) data.push_back(v);
+      }
+    }
+    std::uniform_real_distribution<double> uniform(lo, hi);
+    for (int i = 0; i < 2000; ++i) data.push_back(uniform(random));
+    resetData();
+    layer.histogramConfig.binCount = binCount;
+
+    std::vector<double> expected(binCount, 0.0);
+    for (const double v : data) {
+      std::uint32_t b = binCount - 1;
+      if (v <= lo) {
+        b = 0;
+      } else if (v < hi) {
+        const double f = std::floor((v - lo) / (hi - lo) * binCount);
+        b = f > binCount - 1 ? binCount - 1 : static_cast<std::uint32_t>(f);
+      }
+      expected[b] += 1.0;
+    }
+    EXPECT_EQ(seriesValues(precompute()), expected) << "binCount " << binCount;
   }
 }

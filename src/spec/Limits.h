@@ -1,0 +1,30 @@
+#pragma once
+// Upper bounds on template values that would otherwise let a small template hang the
+// process or exhaust memory. Each is checked before anything of that size is allocated or
+// looped over, and its error names the template path of the offending value.
+#include <cstdint>
+
+namespace Tarquell {
+
+// 2^27 pixels: 512 MiB of RGBA canvas, also the largest glyph bitmap rasterised.
+inline constexpr std::uint64_t kMaxCanvasPixels = std::uint64_t{1} << 27;
+
+// Panel cells of one layout; far beyond any readable grid.
+inline constexpr std::uint64_t kMaxGridCells = 10000;
+
+// Major ticks of one axis; each makes a tick, a grid line and a measured label.
+inline constexpr std::uint64_t kMaxTickCount = 10000;
+
+// Minor ticks of one axis (minorTickCount x (tickCount - 1)); each is a polyline.
+inline constexpr std::uint64_t kMaxMinorTicks = 100000;
+
+// Bins of one histogram layer; each bin is a drawn rectangle.
+inline constexpr std::uint64_t kMaxHistogramBins = 100000;
+
+// Bins x colour categories of one histogram layer: the cells counted and drawn.
+inline constexpr std::uint64_t kMaxHistogramCells = 1000000;
+
+// Font size in pixels; glyph bitmaps grow with its square.
+inline constexpr float kMaxFontSizePx = 4096.0f;
+
+}  // namespace Tarquell
