@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +46,29 @@ double medianOf(std::vector<double>& v) {
   return (*mid + below) * 0.5;
 }
 
+// The common case, a numeric column of finite doubles, in a loop without per-row branches on errors.
+// Returns false (and leaves the outputs alone) for anything else, which the checked reader handles.
+bool summarizeDoubles(const DataView& column, std::size_t& n, double& sum, double& lo, double& hi) {
+  if (column.kind != ColumnKind::number || !column.holds<double>() || column.count == 0 || !column.data) {
+    return false;
+  }
+  const std::span<const double> values = column.elementsAs<double>();
+  double s = 0.0, mn = values[0], mx = values[0];
+  bool finite = true;
+  for (const double v : values) {
+    finite &= std::fabs(v) <= std::numeric_limits<double>::max();
+    s += v;
+    mn = v < mn ? v : mn;
+    mx = v > mx ? v : mx;
+  }
+  if (!finite) return false;
+  n = values.size();
+  sum = s;
+  lo = mn;
+  hi = mx;
+  return true;
+}
+
 }  // namespace
 
 HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramBinding& binding,
@@ -76,13 +101,15 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
   // for the same column); the column is read in place, never copied.
   std::size_t n = 0;
   double sum = 0.0, lo = 0.0, hi = 0.0;
-  columns::readNumeric(dataColumn, dataPath, [&](std::size_t row, double v) {
-    if (row == 0) lo = hi = v;
-    ++n;
-    sum += v;
-    if (v < lo) lo = v;
-    if (v > hi) hi = v;
-  });
+  if (!summarizeDoubles(dataColumn, n, sum, lo, hi)) {
+    columns::readNumeric(dataColumn, dataPath, [&](std::size_t row, double v) {
+      if (row == 0) lo = hi = v;
+      ++n;
+      sum += v;
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    });
+  }
 
   HistogramPrecompute out;
   if (n == 0) {
@@ -148,7 +175,9 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
         // A product with the precomputed scale lies within 4 ulps of the quotient's result, far
         // below 1e-9 for any bin count allowed; only values that close to a bin edge take the division.
         const double q = (v - lo) * scale;
-        const double fq = std::floor(q);
+        // q >= 0 here, so truncation is floor (and cheaper than a library call); NaN or huge q
+        // fails the test below and takes the division.
+        const double fq = q < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(q)) : q;
         const double f = (q - fq > 1e-9 && q - fq < 1.0 - 1e-9) ? fq : std::floor((v - lo) / range * bins);
         b = f > static_cast<double>(last) ? last : static_cast<std::uint32_t>(f);
       }
