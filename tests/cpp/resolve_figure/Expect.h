@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ExpectThrow.h"
 #include "scene/Geometry.h"
 
 namespace Tarquell::testing {
@@ -22,15 +23,6 @@ inline void expectPoint(const PointF& p, float x, float y) {
   EXPECT_NEAR(p.y, y, kPixelTolerance);
 }
 
-// The call must throw std::runtime_error with exactly this message.
-template <class F>
-void expectRuntimeError(F&& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no error, expected: " << message;
-  } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
+using ::expectRuntimeError;
 
 }  // namespace Tarquell::testing

@@ -8,26 +8,13 @@
 #include <vector>
 
 #include "bind/BoundIR.h"
+#include "ExpectThrow.h"
 #include "bind/DataView.h"
 
 namespace layers_test {
 
-// Runs f and checks that it throws exactly an E whose message is `message`.
-template <class E, class F>
-void expectThrow(F&& f, const std::string& message) {
-  try {
-    f();
-    ADD_FAILURE() << "no exception; expected: " << message;
-  } catch (const std::exception& e) {
-    EXPECT_EQ(typeid(e), typeid(E)) << "message: " << e.what();
-    EXPECT_EQ(std::string(e.what()), message);
-  }
-}
-
-template <class F>
-void expectRuntimeError(F&& f, const std::string& message) {
-  expectThrow<std::runtime_error>(std::forward<F>(f), message);
-}
+using ::expectRuntimeError;
+using ::expectThrow;
 
 template <class T>
 Tarquell::DataView numberColumn(const std::vector<T>& v) {
