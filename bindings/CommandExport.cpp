@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "spec/Enums.h"
+
 namespace py = pybind11;
 
 namespace Tarquell {
@@ -91,49 +93,17 @@ py::object floatList(const std::vector<float>& values) {
   return list;
 }
 
-const char* capName(LineCap c) {
-  switch (c) {
-    case LineCap::butt: return "butt";
-    case LineCap::square: return "square";
-    default: return "round";
-  }
+// The export text of an enumeration value: its stored number indexes the table.
+template <class E, std::size_t N>
+const char* nameOf(E value, const char* const (&names)[N]) {
+  const auto i = static_cast<std::size_t>(value);
+  return i < N ? names[i] : names[0];
 }
-const char* joinName(LineJoin j) {
-  switch (j) {
-    case LineJoin::miter: return "miter";
-    case LineJoin::bevel: return "bevel";
-    default: return "round";
-  }
-}
-const char* styleName(FontStyle s) {
-  switch (s) {
-    case FontStyle::italic: return "italic";
-    case FontStyle::oblique: return "oblique";
-    default: return "normal";
-  }
-}
-const char* hAlignName(HAlign a) {
-  switch (a) {
-    case HAlign::center: return "center";
-    case HAlign::right: return "right";
-    default: return "left";
-  }
-}
-const char* vAlignName(VAlign a) {
-  switch (a) {
-    case VAlign::middle: return "middle";
-    case VAlign::bottom: return "bottom";
-    default: return "top";
-  }
-}
-const char* shapeName(MarkerShape s) {
-  switch (s) {
-    case MarkerShape::square: return "square";
-    case MarkerShape::diamond: return "diamond";
-    case MarkerShape::triangle: return "triangle";
-    default: return "circle";
-  }
-}
+constexpr const char* kCapNames[] = {"butt", "square", "round"};
+constexpr const char* kJoinNames[] = {"miter", "bevel", "round"};
+constexpr const char* kHAlignNames[] = {"left", "center", "right"};
+constexpr const char* kVAlignNames[] = {"top", "middle", "bottom"};
+constexpr const char* kShapeNames[] = {"circle", "square", "diamond", "triangle"};
 
 py::dict exportCommand(const RectCommand& c) {
   py::dict d;
@@ -151,8 +121,8 @@ py::dict exportCommand(const PolylineCommand& c) {
   d["points"] = pointList(c.points);
   d["color"] = colorTuple(c.color);
   d["width"] = floatOf(c.width);
-  d["cap"] = capName(c.cap);
-  d["join"] = joinName(c.join);
+  d["cap"] = nameOf(c.cap, kCapNames);
+  d["join"] = nameOf(c.join, kJoinNames);
   return d;
 }
 
@@ -165,9 +135,9 @@ py::dict exportCommand(const TextElement& c) {
   d["font_family"] = textOf(c.fontFamily);
   d["font_size"] = floatOf(c.fontSize);
   d["font_weight"] = py::int_(c.fontWeight);
-  d["font_style"] = styleName(c.fontStyle);
-  d["h_align"] = hAlignName(c.hAlign);
-  d["v_align"] = vAlignName(c.vAlign);
+  d["font_style"] = fontStyleName(c.fontStyle);
+  d["h_align"] = nameOf(c.hAlign, kHAlignNames);
+  d["v_align"] = nameOf(c.vAlign, kVAlignNames);
   d["clip_to_box"] = py::bool_(c.clipToBox);
   return d;
 }
@@ -175,7 +145,7 @@ py::dict exportCommand(const TextElement& c) {
 py::dict exportCommand(const MarkerBatch& c) {
   py::dict d;
   d["type"] = "markers";
-  d["shape"] = shapeName(c.shape);
+  d["shape"] = nameOf(c.shape, kShapeNames);
   d["positions"] = pointList(c.positions);
   d["fills"] = colorList(c.fills);
   d["stroke"] = colorTuple(c.stroke);
@@ -199,7 +169,17 @@ py::dict exportCommand(const PopClipRect&) {
 
 }  // namespace
 
+// The export creates millions of tuples that cannot form cycles; the cyclic collector would only
+// rescan the growing lists again and again. It is switched back on however the export ends.
+struct CollectorPause {
+  int wasEnabled = PyGC_Disable();
+  ~CollectorPause() {
+    if (wasEnabled) PyGC_Enable();
+  }
+};
+
 py::dict exportCommandList(const CommandList& list) {
+  const CollectorPause pause;
   py::object commands = owned(PyList_New(static_cast<Py_ssize_t>(list.commands.size())));
   for (std::size_t i = 0; i < list.commands.size(); ++i) {
     py::dict d = std::visit([](const auto& c) { return exportCommand(c); }, list.commands[i]);

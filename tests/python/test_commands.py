@@ -722,3 +722,16 @@ def test_stage_errors(make_plot, template, data, error, message):
     with pytest.raises(error) as e:
         plot.get_commands()
     assert str(e.value) == message
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+def test_export_leaves_the_cyclic_collector_as_it_was(make_plot, enabled):
+    import gc
+
+    was = gc.isenabled()
+    try:
+        gc.enable() if enabled else gc.disable()
+        make_plot({}).get_commands()
+        assert gc.isenabled() is enabled
+    finally:
+        gc.enable() if was else gc.disable()
