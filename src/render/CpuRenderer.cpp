@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "render/GlyphCache.h"
 #include "render/Markers.h"
@@ -32,8 +33,25 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
 
   ClipStack clips;
   GlyphCache glyphs;
-  for (const DrawCommand& command : commands.commands) {
+  std::vector<PolylineRef> sameColour;
+  const std::vector<DrawCommand>& list = commands.commands;
+  for (std::size_t k = 0; k < list.size(); ++k) {
     const std::optional<PixelRect> clip = currentClip(clips);
+    if (const auto* line = std::get_if<PolylineCommand>(&list[k])) {
+      // A run of polylines of one colour blends each pixel once per stamp whatever their
+      // order, so the run is drawn as one: its cost is then bounded by the pixels it
+      // spans, not by how many lines cover them (10000 grid lines a canvas wide).
+      sameColour.clear();
+      sameColour.push_back({&line->points, line->width});
+      while (k + 1 < list.size()) {
+        const auto* next = std::get_if<PolylineCommand>(&list[k + 1]);
+        if (next == nullptr || next->color != line->color) break;
+        sameColour.push_back({&next->points, next->width});
+        ++k;
+      }
+      drawPolylines(canvas, sameColour, line->color, clip);
+      continue;
+    }
     std::visit(
         [&](const auto& c) {
           using T = std::decay_t<decltype(c)>;
@@ -53,7 +71,7 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
             popClipRect(clips);
           }
         },
-        command);
+        list[k]);
   }
   return canvas;
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Glyph bitmaps rasterised during one render, shared by all its text commands.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "spec/Enums.h"
 #include "text/StbTextEngine.h"
@@ -24,21 +27,42 @@ struct GlyphCacheKey {
 
 class GlyphCache {
  public:
-  // The cached bitmap, rasterised by the engine on first use. Errors of rasterizeGlyph
-  // pass through and leave nothing cached.
-  const GlyphBitmap& get(const StbTextEngine& engine, std::string_view family, std::uint16_t weight, FontStyle style,
-                         std::uint32_t codepoint, float fontSize) {
-    const KeyView view{&engine, family, weight, style, codepoint, sizeBits(fontSize)};
-    auto it = map_.find(view);
-    if (it != map_.end()) return it->second;
+  // The cached bitmap, or null when this glyph has not been rasterised yet.
+  const GlyphBitmap* find(const StbTextEngine& engine, std::string_view family, std::uint16_t weight,
+                          FontStyle style, std::uint32_t codepoint, float fontSize) const {
+    const auto it = map_.find(KeyView{&engine, family, weight, style, codepoint, sizeBits(fontSize)});
+    return it == map_.end() ? nullptr : &it->second;
+  }
+
+  // Rasterises the glyph with the engine and keeps it, unless the cache already holds its
+  // budget of coverage bytes: a further bitmap is then only lent until the next call, so
+  // that fonts with huge glyph boxes cannot pile up memory. Errors of rasterizeGlyph pass
+  // through and leave nothing cached.
+  const GlyphBitmap& rasterize(const StbTextEngine& engine, std::string_view family, std::uint16_t weight,
+                               FontStyle style, std::uint32_t codepoint, float fontSize) {
     GlyphBitmap bitmap = engine.rasterizeGlyph(family, weight, style, codepoint, fontSize);
+    if (bitmap.coverage.size() > kBudgetBytes - std::min(bytes_, kBudgetBytes)) {
+      lent_ = std::move(bitmap);
+      return lent_;
+    }
+    bytes_ += bitmap.coverage.size();
     GlyphCacheKey key{&engine, std::string(family), weight, style, codepoint, fontSize};
     return map_.emplace(std::move(key), std::move(bitmap)).first->second;
+  }
+
+  // The cached bitmap, rasterised by the engine on first use.
+  const GlyphBitmap& get(const StbTextEngine& engine, std::string_view family, std::uint16_t weight, FontStyle style,
+                         std::uint32_t codepoint, float fontSize) {
+    if (const GlyphBitmap* cached = find(engine, family, weight, style, codepoint, fontSize)) return *cached;
+    return rasterize(engine, family, weight, style, codepoint, fontSize);
   }
 
   std::size_t size() const { return map_.size(); }
 
  private:
+  // Far above the glyphs of any page of text, below what would strain the process.
+  static constexpr std::size_t kBudgetBytes = std::size_t{256} << 20;
+
   // Sizes compare by their bits, so every size (NaN included) is one well-defined entry.
   static std::uint32_t sizeBits(float f) {
     std::uint32_t b;
@@ -85,6 +109,8 @@ class GlyphCache {
   };
 
   std::unordered_map<GlyphCacheKey, GlyphBitmap, Hash, Equal> map_;
+  std::size_t bytes_ = 0;
+  GlyphBitmap lent_;
 };
 
 }  // namespace Tarquell

@@ -68,6 +68,7 @@ template <class Count>
 struct Counters {
   std::size_t width;
   std::vector<Count> data;
+  std::uint64_t whole = 0;  // markers that cover every visible pixel, counted once
   explicit Counters(const PixelRect& vis)
       : width(static_cast<std::size_t>(vis.x1 - vis.x0)),
         data(width * static_cast<std::size_t>(vis.y1 - vis.y0) + kSlack, Count{0}) {}
@@ -76,6 +77,21 @@ struct Counters {
   }
 };
 
+// Whether a marker covers every pixel of `vis`, so that it can be counted once instead of
+// row by row (a marker far larger than the canvas). The shapes are convex and their row
+// half-widths never grow towards either end row, so the two end rows decide.
+bool coversAll(MarkerShape shape, const ShapeRows& rows, float r, float fx, float fy, const PixelRect& vis) {
+  if (shape == MarkerShape::square) {
+    const auto e = rectPixelEdges(RectF{fx - r, fy - r, 2.0f * r, 2.0f * r});
+    return e && e->x0 <= vis.x0 && e->y0 <= vis.y0 && e->x1 >= vis.x1 && e->y1 >= vis.y1;
+  }
+  const std::int64_t cx = clampCoord(fx), cy = clampCoord(fy);
+  const std::int64_t kTop = vis.y0 - cy, kBottom = vis.y1 - 1 - cy;
+  if (kTop < -rows.radius() || kBottom > rows.radius()) return false;
+  const std::int64_t need = std::max<std::int64_t>(cx - vis.x0, vis.x1 - 1 - cx);
+  return rows.halfWidth(kTop) >= need && rows.halfWidth(kBottom) >= need;
+}
+
 // Counts the covered pixels of one marker through the general geometry.
 template <class Count, class AddRow>
 void countOne(Counters<Count>& counters, const MarkerBatch& batch, const PixelRect& vis, const ShapeRows& rows,
@@ -83,6 +99,10 @@ void countOne(Counters<Count>& counters, const MarkerBatch& batch, const PixelRe
   const float fx = roundHalfAway(batch.positions[i].x);
   const float fy = roundHalfAway(batch.positions[i].y);
   if (!std::isfinite(fx) || !std::isfinite(fy)) return;  // no pixel has such a coordinate
+  if (coversAll(batch.shape, rows, r, fx, fy, vis)) {
+    ++counters.whole;
+    return;
+  }
   markerRuns(batch.shape, rows, r, fx, fy, vis,
              [&](std::int64_t y, std::int64_t x0, std::int64_t x1) { addRow(counters.at(vis, x0, y), x1 - x0); });
 }
@@ -188,18 +208,11 @@ void countCoverage(Counters<Count>& counters, const MarkerBatch& batch, const Pi
 
 template <class Count>
 void blendCounted(Canvas& canvas, const Counters<Count>& counters, const PixelRect& vis, Rgba color) {
-  Painter painter(color);
-  std::optional<RepeatedBlendTables> repeated;
-  if (!painter.opaque()) repeated.emplace(color);
+  CountedBlend blender(color);
   for (std::int64_t y = vis.y0; y < vis.y1; ++y) {
     const Count* c = counters.data.data() + static_cast<std::size_t>(y - vis.y0) * counters.width;
     std::uint8_t* p = pixelAt(canvas, vis.x0, y);
-    for (std::size_t x = 0; x < counters.width; ++x, p += 4) {
-      if (c[x] == 0) continue;
-      if (painter.opaque()) painter.blend(p);
-      else if (p[3] == 255) repeated->apply(p, c[x]);
-      else painter.blendTimes(p, c[x]);
-    }
+    for (std::size_t x = 0; x < counters.width; ++x, p += 4) blender.apply(p, c[x] + counters.whole);
   }
 }
 
@@ -207,9 +220,17 @@ void blendCounted(Canvas& canvas, const Counters<Count>& counters, const PixelRe
 
 bool coverageIsWorthIt(const MarkerBatch& batch, const PixelRect& vis) {
   const double visArea = static_cast<double>(vis.x1 - vis.x0) * static_cast<double>(vis.y1 - vis.y0);
-  const float side = 2.0f * markerRadius(batch.sizes.size() == 1 ? batch.sizes[0] : 1.0f) + 1.0f;
-  return static_cast<double>(batch.positions.size()) * static_cast<double>(side) * static_cast<double>(side) >=
-         visArea;
+  const auto area = [&](float size) {
+    const double side = 2.0 * static_cast<double>(markerRadius(size)) + 1.0;
+    return std::min(side * side, visArea);  // no marker blends more than the visible pixels
+  };
+  if (batch.sizes.size() == 1) return static_cast<double>(batch.positions.size()) * area(batch.sizes[0]) >= visArea;
+  double total = 0.0;
+  for (const float size : batch.sizes) {
+    total += area(size);
+    if (total >= visArea) return true;
+  }
+  return false;
 }
 
 void drawMarkersByCoverage(Canvas& canvas, const MarkerBatch& batch, const PixelRect& vis) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "render/Blend.h"
@@ -145,6 +146,45 @@ class RepeatedBlendTables {
  private:
   std::vector<std::array<std::uint8_t, 768>> powers_;
   std::uint8_t alpha_ = 255;
+};
+
+// Blends one colour into a pixel a counted number of times, as that many blends one after
+// another would: opaque colours are stored, opaque pixels go through the repeated-blend
+// tables, translucent ones repeat the rule until it settles. Runs of equal translucent
+// pixels with equal counts (a cleared canvas) reuse the previous result.
+class CountedBlend {
+ public:
+  explicit CountedBlend(Rgba c) : painter_(c) {
+    if (!painter_.opaque()) repeated_.emplace(c);
+  }
+
+  void apply(std::uint8_t* p, std::uint64_t count) {
+    if (count == 0) return;
+    if (painter_.opaque()) {
+      painter_.blend(p);
+    } else if (p[3] == 255) {
+      repeated_->apply(p, count);
+    } else {
+      std::uint32_t before;
+      std::memcpy(&before, p, 4);
+      if (haveLast_ && before == lastIn_ && count == lastCount_) {
+        std::memcpy(p, &lastOut_, 4);
+        return;
+      }
+      painter_.blendTimes(p, count);
+      haveLast_ = true;
+      lastIn_ = before;
+      lastCount_ = count;
+      std::memcpy(&lastOut_, p, 4);
+    }
+  }
+
+ private:
+  Painter painter_;
+  std::optional<RepeatedBlendTables> repeated_;
+  bool haveLast_ = false;
+  std::uint32_t lastIn_ = 0, lastOut_ = 0;
+  std::uint64_t lastCount_ = 0;
 };
 
 }  // namespace Tarquell

@@ -5,11 +5,15 @@
 // m, so those steps form one interval that binary searches find. Past 2^24 several m
 // convert to the same float and therefore stamp the same square; such steps are visited
 // once with their multiplicity. All stamps of a polyline share one colour, so a pixel's
-// result depends only on how many stamps reach it, not on their order.
+// result depends only on how many stamps reach it, not on their order; the same holds for
+// consecutive polylines of one colour. When the stamps would blend far more pixels than
+// they span, they are counted per pixel instead and each pixel is blended its count of
+// times at once.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "render/Primitives.h"
@@ -81,11 +85,11 @@ class StepDomain {
 struct StepAxis {
   float start;
   float delta;
-  const StepDomain* steps;
+  StepDomain steps;
 
   bool increasing() const { return !(delta < 0.0f); }
   std::int64_t at(std::int64_t idx) const {
-    const float s = steps->value(idx) / steps->j();
+    const float s = steps.value(idx) / steps.j();
     return clampCoord(roundHalfAway(s * delta + start));
   }
 };
@@ -116,94 +120,200 @@ IndexRange stepsWithin(const StepAxis& axis, std::int64_t lo, std::int64_t hi, s
           firstTrue(a, b, [&](std::int64_t i) { return axis.at(i) < lo; })};
 }
 
-struct Scratch {
-  std::vector<U128> colFirst, colEnd, rowFirst, rowEnd;
+// The steps of one segment whose stamps reach the visible area: indices [a, b).
+struct VisibleSteps {
+  StepAxis ax, ay;
+  std::int64_t a = 0, b = 0;
+  StepDomain steps() const { return ax.steps; }
 };
 
-void drawSegment(Canvas& canvas, Painter& painter, const PixelRect& vis, PointF p, PointF q, std::int64_t h,
-                 Scratch& scratch) {
+std::optional<VisibleSteps> visibleSteps(const PixelRect& vis, PointF p, PointF q, std::int64_t h) {
   const float dx = q.x - p.x;
   const float dy = q.y - p.y;
   // A non-finite difference (NaN or infinite ends) gives no pixel coordinate.
-  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return std::nullopt;
   float j = std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
   if (!(j >= 1.0f)) j = 1.0f;
   const StepDomain steps(j);
-  const StepAxis ax{p.x, dx, &steps};
-  const StepAxis ay{p.y, dy, &steps};
+  VisibleSteps v{{p.x, dx, steps}, {p.y, dy, steps}};
+  const IndexRange rx = stepsWithin(v.ax, vis.x0 - h, vis.x1 - 1 + h, 0, steps.last());
+  const IndexRange ry = stepsWithin(v.ay, vis.y0 - h, vis.y1 - 1 + h, 0, steps.last());
+  v.a = std::max(rx.begin, ry.begin);
+  v.b = std::min(rx.end, ry.end);
+  if (v.a >= v.b) return std::nullopt;
+  return v;
+}
 
-  const IndexRange rx = stepsWithin(ax, vis.x0 - h, vis.x1 - 1 + h, 0, steps.last());
-  const IndexRange ry = stepsWithin(ay, vis.y0 - h, vis.y1 - 1 + h, 0, steps.last());
-  const std::int64_t a = std::max(rx.begin, ry.begin);
-  const std::int64_t b = std::min(rx.end, ry.end);
-  if (a >= b) return;
+// A stamp, or a run of identical stamps, cut to the visible area.
+struct Stamp {
+  std::int32_t x0, y0, x1, y1;
+  std::uint64_t times;
+  bool sameRect(const Stamp& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
 
-  // Stamp by stamp, or pixel by pixel over the box the visible stamps span when the
-  // stamps are so wide that they mostly cover each other.
+// Counts beyond this give the same pixel as this many blends (the rule settles within 511
+// repetitions), and keep the per-pixel sums far from overflowing.
+constexpr std::uint64_t kCountCap = std::uint64_t{1} << 20;
+
+// Stamps counted in one pass over the box: about 50 MB of them with their sort indices.
+constexpr std::size_t kStampsPerPass = std::size_t{1} << 20;
+
+Stamp stampAt(const VisibleSteps& v, const PixelRect& vis, std::int64_t h, std::int64_t idx) {
+  const std::int64_t cx = v.ax.at(idx), cy = v.ay.at(idx);
+  return {static_cast<std::int32_t>(std::max<std::int64_t>(cx - h, vis.x0)),
+          static_cast<std::int32_t>(std::max<std::int64_t>(cy - h, vis.y0)),
+          static_cast<std::int32_t>(std::min<std::int64_t>(cx + h + 1, vis.x1)),
+          static_cast<std::int32_t>(std::min<std::int64_t>(cy + h + 1, vis.y1)), 0};
+}
+
+// What drawing the visible stamps one by one would cost, and the box they span.
+struct Plan {
+  double stampPixels = 0.0;
+  std::int64_t c0 = std::numeric_limits<std::int64_t>::max(), r0 = std::numeric_limits<std::int64_t>::max();
+  std::int64_t c1 = std::numeric_limits<std::int64_t>::min(), r1 = std::numeric_limits<std::int64_t>::min();
+  double boxPixels() const { return c0 < c1 && r0 < r1 ? static_cast<double>(c1 - c0) * static_cast<double>(r1 - r0) : 0.0; }
+};
+
+void addToPlan(Plan& plan, const VisibleSteps& v, const PixelRect& vis, std::int64_t h) {
   const std::int64_t side = 2 * std::min<std::int64_t>(h, std::int64_t{1} << 40) + 1;
-  const double stampCost = static_cast<double>(b - a) *
-                           static_cast<double>(std::min<std::int64_t>(side, vis.x1 - vis.x0)) *
-                           static_cast<double>(std::min<std::int64_t>(side, vis.y1 - vis.y0));
-  const std::int64_t xa = ax.at(a), xb = ax.at(b - 1), ya = ay.at(a), yb = ay.at(b - 1);
-  const std::int64_t c0 = std::max<std::int64_t>(vis.x0, std::min(xa, xb) - h);
-  const std::int64_t c1 = std::min<std::int64_t>(vis.x1, std::max(xa, xb) + h + 1);
-  const std::int64_t r0 = std::max<std::int64_t>(vis.y0, std::min(ya, yb) - h);
-  const std::int64_t r1 = std::min<std::int64_t>(vis.y1, std::max(ya, yb) + h + 1);
-  if (c0 >= c1 || r0 >= r1) return;
-  const double boxCost = static_cast<double>(c1 - c0) * static_cast<double>(r1 - r0) +
-                         64.0 * static_cast<double>((c1 - c0) + (r1 - r0));
+  plan.stampPixels += static_cast<double>(v.b - v.a) * static_cast<double>(std::min<std::int64_t>(side, vis.x1 - vis.x0)) *
+                      static_cast<double>(std::min<std::int64_t>(side, vis.y1 - vis.y0));
+  // The centres are monotone, so the first and last visible stamps span the others.
+  const Stamp first = stampAt(v, vis, h, v.a), last = stampAt(v, vis, h, v.b - 1);
+  plan.c0 = std::min<std::int64_t>({plan.c0, first.x0, last.x0});
+  plan.r0 = std::min<std::int64_t>({plan.r0, first.y0, last.y0});
+  plan.c1 = std::max<std::int64_t>({plan.c1, first.x1, last.x1});
+  plan.r1 = std::max<std::int64_t>({plan.r1, first.y1, last.y1});
+}
 
-  if (stampCost <= boxCost) {
-    for (std::int64_t i = a; i < b; ++i) {
-      const std::int64_t cx = ax.at(i), cy = ay.at(i);
-      fillRegionTimes(canvas, painter, vis, cx - h, cy - h, cx + h + 1, cy + h + 1, steps.multiplicity(i));
-    }
+void stampOneByOne(Canvas& canvas, Painter& painter, const PixelRect& vis, const VisibleSteps& v, std::int64_t h) {
+  const StepDomain steps = v.steps();
+  for (std::int64_t i = v.a; i < v.b; ++i) {
+    const std::int64_t cx = v.ax.at(i), cy = v.ay.at(i);
+    fillRegionTimes(canvas, painter, vis, cx - h, cy - h, cx + h + 1, cy + h + 1, steps.multiplicity(i));
+  }
+}
+
+void pushStamp(std::vector<Stamp>& out, Stamp s, std::uint64_t times) {
+  s.times = std::min(times, kCountCap);
+  if (!out.empty() && out.back().sameRect(s)) {
+    out.back().times = std::min(out.back().times + s.times, kCountCap);
     return;
   }
+  out.push_back(s);
+}
 
-  // A pixel is reached by the steps whose centre is within h of it on both axes: the
-  // intersection of one interval per column and one per row, counted with multiplicity.
-  const auto cols = static_cast<std::size_t>(c1 - c0), rows = static_cast<std::size_t>(r1 - r0);
-  scratch.colFirst.resize(cols);
-  scratch.colEnd.resize(cols);
-  scratch.rowFirst.resize(rows);
-  scratch.rowEnd.resize(rows);
-  for (std::size_t k = 0; k < cols; ++k) {
-    const std::int64_t x = c0 + static_cast<std::int64_t>(k);
-    const IndexRange r = stepsWithin(ax, x - h, x + h, a, b - 1);
-    scratch.colFirst[k] = steps.firstStep(r.begin);
-    scratch.colEnd[k] = steps.firstStep(std::max(r.begin, r.end));
+// The visible stamps of one segment as runs of equal rectangles. Each edge of the cut
+// rectangle is monotone in the step index and takes at most one value per visible column
+// or row, so there are O(columns + rows) runs however many steps there are; long runs are
+// found by binary search instead of step by step.
+void collectStamps(std::vector<Stamp>& out, const VisibleSteps& v, const PixelRect& vis, std::int64_t h) {
+  const StepDomain steps = v.steps();
+  const std::int64_t stepByStep = 4 * (static_cast<std::int64_t>(vis.x1 - vis.x0) + (vis.y1 - vis.y0)) + 64;
+  if (v.b - v.a <= stepByStep) {
+    for (std::int64_t i = v.a; i < v.b; ++i) pushStamp(out, stampAt(v, vis, h, i), steps.multiplicity(i));
+    return;
   }
-  for (std::size_t k = 0; k < rows; ++k) {
-    const std::int64_t y = r0 + static_cast<std::int64_t>(k);
-    const IndexRange r = stepsWithin(ay, y - h, y + h, a, b - 1);
-    scratch.rowFirst[k] = steps.firstStep(r.begin);
-    scratch.rowEnd[k] = steps.firstStep(std::max(r.begin, r.end));
+  for (std::int64_t i = v.a; i < v.b;) {
+    const Stamp s = stampAt(v, vis, h, i);
+    const std::int64_t next = firstTrue(i + 1, v.b - 1, [&](std::int64_t k) { return !stampAt(v, vis, h, k).sameRect(s); });
+    pushStamp(out, s, saturate(steps.firstStep(next) - steps.firstStep(i)));
+    i = next;
   }
-  for (std::size_t row = 0; row < rows; ++row) {
-    const U128 rf = scratch.rowFirst[row], re = scratch.rowEnd[row];
-    if (rf >= re) continue;
-    std::uint8_t* px = pixelAt(canvas, c0, r0 + static_cast<std::int64_t>(row));
-    for (std::size_t k = 0; k < cols; ++k, px += 4) {
-      const U128 lo = std::max(rf, scratch.colFirst[k]);
-      const U128 hi = std::min(re, scratch.colEnd[k]);
-      if (hi > lo) painter.blendTimes(px, saturate(hi - lo));
+}
+
+// Counts the stamps per pixel row by row: each stamp adds its count to a column
+// difference array in its first row and takes it back after its last, so the work is one
+// pass over the box plus a constant per stamp.
+void blendCounted(Canvas& canvas, const std::vector<Stamp>& stamps, const Plan& plan, Rgba color) {
+  const auto rows = static_cast<std::size_t>(plan.r1 - plan.r0), cols = static_cast<std::size_t>(plan.c1 - plan.c0);
+  // Stamp indices grouped by first row and by end row (counting sort): those of row r are
+  // at [startAt[r], startAt[r + 1]) and [endAt[r], endAt[r + 1]).
+  std::vector<std::size_t> startAt(rows + 2, 0), endAt(rows + 2, 0);
+  for (const Stamp& st : stamps) {
+    ++startAt[static_cast<std::size_t>(st.y0 - plan.r0) + 1];
+    ++endAt[static_cast<std::size_t>(st.y1 - plan.r0) + 1];
+  }
+  for (std::size_t r = 1; r < startAt.size(); ++r) {
+    startAt[r] += startAt[r - 1];
+    endAt[r] += endAt[r - 1];
+  }
+  std::vector<std::size_t> byStart(stamps.size()), byEnd(stamps.size());
+  {
+    std::vector<std::size_t> nextStart(startAt), nextEnd(endAt);
+    for (std::size_t k = 0; k < stamps.size(); ++k) {
+      byStart[nextStart[static_cast<std::size_t>(stamps[k].y0 - plan.r0)]++] = k;
+      byEnd[nextEnd[static_cast<std::size_t>(stamps[k].y1 - plan.r0)]++] = k;
+    }
+  }
+
+  std::vector<std::int64_t> diff(cols + 1, 0);
+  const auto add = [&](const Stamp& st, std::int64_t sign) {
+    diff[static_cast<std::size_t>(st.x0 - plan.c0)] += sign * static_cast<std::int64_t>(st.times);
+    diff[static_cast<std::size_t>(st.x1 - plan.c0)] -= sign * static_cast<std::int64_t>(st.times);
+  };
+  CountedBlend blender(color);
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t k = startAt[r]; k < startAt[r + 1]; ++k) add(stamps[byStart[k]], 1);
+    for (std::size_t k = endAt[r]; k < endAt[r + 1]; ++k) add(stamps[byEnd[k]], -1);
+    std::int64_t count = 0;
+    std::uint8_t* px = pixelAt(canvas, plan.c0, plan.r0 + static_cast<std::int64_t>(r));
+    for (std::size_t c = 0; c < cols; ++c, px += 4) {
+      count += diff[c];
+      if (count > 0) blender.apply(px, static_cast<std::uint64_t>(count));
     }
   }
 }
 
 }  // namespace
 
-void drawPolyline(Canvas& canvas, const std::vector<PointF>& points, Rgba color, float width,
-                  const std::optional<PixelRect>& clip) {
-  if (points.size() < 2) return;
+void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba color,
+                   const std::optional<PixelRect>& clip) {
   const PixelRect vis = visibleArea(canvas, clip);
   if (!vis.valid()) return;
-  const float hf = roundHalfAway(width * 0.5f);
-  const std::int64_t h = hf > 0.0f ? clampCoord(hf) : 0;  // NaN width draws one-pixel stamps
-  Painter painter(color);
-  Scratch scratch;
-  for (std::size_t i = 1; i < points.size(); ++i) drawSegment(canvas, painter, vis, points[i - 1], points[i], h, scratch);
+  const auto halfWidth = [](float width) -> std::int64_t {
+    const float hf = roundHalfAway(width * 0.5f);
+    return hf > 0.0f ? clampCoord(hf) : 0;  // NaN width draws one-pixel stamps
+  };
+  // Calls f(visible steps, h) for every segment of every line, in drawing order.
+  const auto forEachSegment = [&](auto&& f) {
+    for (const PolylineRef& line : lines) {
+      const std::vector<PointF>& points = *line.points;
+      const std::int64_t h = halfWidth(line.width);
+      for (std::size_t i = 1; i < points.size(); ++i) {
+        if (const auto v = visibleSteps(vis, points[i - 1], points[i], h)) f(*v, h);
+      }
+    }
+  };
+
+  Plan plan;
+  forEachSegment([&](const VisibleSteps& v, std::int64_t h) { addToPlan(plan, v, vis, h); });
+  if (plan.stampPixels == 0.0) return;
+
+  // Stamp by stamp while that blends no more than a few times the pixels the stamps span;
+  // beyond, counting per pixel bounds the work by that box whatever the widths, steps and
+  // number of lines.
+  if (plan.stampPixels <= 4.0 * plan.boxPixels() + 65536.0) {
+    Painter painter(color);
+    forEachSegment([&](const VisibleSteps& v, std::int64_t h) { stampOneByOne(canvas, painter, vis, v, h); });
+    return;
+  }
+  // Blending k stamps and then m more is blending k + m, so the stamps are counted in
+  // chunks that keep their memory bounded however many lines the run has.
+  std::vector<Stamp> stamps;
+  forEachSegment([&](const VisibleSteps& v, std::int64_t h) {
+    collectStamps(stamps, v, vis, h);
+    if (stamps.size() >= kStampsPerPass) {
+      blendCounted(canvas, stamps, plan, color);
+      stamps.clear();
+    }
+  });
+  if (!stamps.empty()) blendCounted(canvas, stamps, plan, color);
+}
+
+void drawPolyline(Canvas& canvas, const std::vector<PointF>& points, Rgba color, float width,
+                  const std::optional<PixelRect>& clip) {
+  drawPolylines(canvas, {PolylineRef{&points, width}}, color, clip);
 }
 
 }  // namespace Tarquell

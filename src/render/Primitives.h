@@ -35,4 +35,12 @@ void strokeRect(Canvas& canvas, const RectF& rect, Rgba color, float width, cons
 void drawPolyline(Canvas& canvas, const std::vector<PointF>& points, Rgba color, float width,
                   const std::optional<PixelRect>& clip);
 
+// Polylines of one colour drawn one after another, as drawPolyline draws each in turn.
+struct PolylineRef {
+  const std::vector<PointF>* points = nullptr;
+  float width = 0.0f;
+};
+void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba color,
+                   const std::optional<PixelRect>& clip);
+
 }  // namespace Tarquell

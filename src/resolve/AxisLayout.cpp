@@ -6,6 +6,7 @@
 
 #include "resolve/AxisDomains.h"
 #include "resolve/Primitives.h"
+#include "spec/Limits.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
@@ -13,6 +14,22 @@ namespace Tarquell {
 namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error("resolvePlotIR: " + message); }
+
+// Every tick makes a polyline and every major tick a measured label, so their numbers are
+// bounded before any position is computed. Minor ticks count only where they would be made.
+void checkTickLimits(const AxisSpec& axis, std::string_view axisPath) {
+  if (axis.tickCount > kMaxTickCount) {
+    fail("tickCount exceeds the limit of " + std::to_string(kMaxTickCount) + " at '" + std::string(axisPath) +
+         ".tickCount'");
+  }
+  if (axis.tickLineVisible && axis.showMinorTicks && axis.minorTickCount > 0 && axis.tickCount > 1) {
+    const std::uint64_t minor = std::uint64_t{axis.minorTickCount} * (axis.tickCount - 1u);
+    if (minor > kMaxMinorTicks) {
+      fail("minor ticks exceed the limit of " + std::to_string(kMaxMinorTicks) + " at '" + std::string(axisPath) +
+           ".minorTickCount'");
+    }
+  }
+}
 
 // Checks shared by measuring and building a visible axis.
 void checkAxisSettings(const AxisSpec& axis, std::string_view axisPath) {
@@ -22,6 +39,7 @@ void checkAxisSettings(const AxisSpec& axis, std::string_view axisPath) {
   if (axis.lineWidth < 0.0f || axis.tickWidth < 0.0f || axis.tickLength < 0.0f || axis.gridWidth < 0.0f) {
     fail("negative axis widths/lengths are not allowed at '" + std::string(axisPath) + "'");
   }
+  checkTickLimits(axis, axisPath);
 }
 
 // Tick labels are measured without an explicit position so that only their size counts.

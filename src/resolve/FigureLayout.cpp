@@ -9,12 +9,22 @@
 #include "resolve/Panel.h"
 #include "resolve/Primitives.h"
 #include "resolve/ResolvePlot.h"
+#include "spec/Limits.h"
 
 namespace Tarquell {
 
 namespace {
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error("resolvePlotIR: " + message); }
+
+// Fails when the figure has more pixels than a canvas may hold.
+void checkCanvasSize(const FigureSpec& figure) {
+  const std::uint64_t pixels = std::uint64_t{figure.width} * figure.height;
+  if (pixels > kMaxCanvasPixels) {
+    fail("figure of " + std::to_string(figure.width) + " x " + std::to_string(figure.height) +
+         " pixels exceeds the limit of " + std::to_string(kMaxCanvasPixels) + " pixels at 'figure'");
+  }
+}
 
 }  // namespace
 
@@ -68,6 +78,9 @@ std::vector<GridCell> layoutPanelGrid(const LayoutSpec& layout, const std::vecto
   const std::uint32_t rows = layout.rows, cols = layout.cols;
   if (rows == 0 || cols == 0) fail("layout rows/cols must be greater than zero");
   const std::uint64_t cells = static_cast<std::uint64_t>(rows) * cols;
+  if (cells > kMaxGridCells) {
+    fail("layout rows x cols exceeds the limit of " + std::to_string(kMaxGridCells) + " at 'layout'");
+  }
   const std::uint64_t count = std::min<std::uint64_t>(cells, panels.size());
 
   std::vector<GridCell> out;
@@ -92,6 +105,8 @@ std::vector<GridCell> layoutPanelGrid(const LayoutSpec& layout, const std::vecto
 
 PlotIR resolvePlotIR(const PlotSpec& spec, const BoundIR& bound, const ITextEngine* engine) {
   const FigureSpec& figure = spec.figure;
+  // Before anything else, so that a figure too large to draw fails before any work.
+  checkCanvasSize(figure);
   const Rgba background = parseColor(figure.background, "figure.background");
   const RectF content = figureContentRect(figure);
 

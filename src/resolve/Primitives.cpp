@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "spec/Limits.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
@@ -81,6 +82,13 @@ TextBox measureTextBox(const TextStyle& style, const ITextEngine* engine, std::s
   if (engine == nullptr) {
     throw std::runtime_error("resolvePlotIR: " + inQuotes(path) +
                              " requires text measurement but no text engine is set");
+  }
+  // Glyph bitmaps grow with the square of the size; NaN is left to the engine, which
+  // rejects it as not positive.
+  if (style.fontSize > kMaxFontSizePx) {
+    throw std::runtime_error("resolvePlotIR: font size exceeds the limit of " +
+                             std::to_string(static_cast<int>(kMaxFontSizePx)) + " pixels at '" + std::string(path) +
+                             ".fontSize'");
   }
   const bool vertical = style.orientation == TextOrientation::verticalClockwise ||
                         style.orientation == TextOrientation::verticalCounterClockwise;

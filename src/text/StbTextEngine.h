@@ -45,6 +45,10 @@ class StbTextEngine final : public ITextEngine {
 
   GlyphBitmap rasterizeGlyph(std::string_view family, std::uint16_t weight, FontStyle style, std::uint32_t codepoint,
                              float fontSizePx) const;
+  // The width, height and offsets rasterizeGlyph would give, with its errors, without
+  // rasterising: lets a caller skip glyphs that fall outside what it draws.
+  GlyphBox glyphBitmapBox(std::string_view family, std::uint16_t weight, FontStyle style, std::uint32_t codepoint,
+                          float fontSizePx) const;
 
  private:
   const FontEntry& resolveFont(std::string_view family, std::uint16_t weight, FontStyle style) const;

@@ -53,4 +53,12 @@ struct GlyphBitmap {
   std::vector<std::uint8_t> coverage;  // width * height bytes, rows from the top
 };
 
+// The box a glyph's bitmap would have, without its coverage.
+struct GlyphBox {
+  int width = 0;
+  int height = 0;
+  int xoff = 0;
+  int yoff = 0;
+};
+
 }  // namespace Tarquell

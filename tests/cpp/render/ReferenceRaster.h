@@ -74,11 +74,12 @@ inline void polyline(Canvas& c, const std::vector<PointF>& pts, Rgba col, float 
       const float s = static_cast<float>(m) / static_cast<float>(J);
       const auto cx = static_cast<std::int64_t>(std::round(s * dx + p.x));
       const auto cy = static_cast<std::int64_t>(std::round(s * dy + p.y));
-      // Skipping stamps that miss the canvas entirely changes nothing and keeps long
-      // reference lines affordable.
+      // Skipping stamps, and stamp pixels, that miss the canvas changes nothing and keeps
+      // long and very wide reference lines affordable.
       if (cx + h < 0 || cy + h < 0 || cx - h >= c.width || cy - h >= c.height) continue;
-      for (std::int64_t y = cy - h; y <= cy + h; ++y)
-        for (std::int64_t x = cx - h; x <= cx + h; ++x) blend(c, x, y, col, clip);
+      for (std::int64_t y = std::max<std::int64_t>(cy - h, 0); y <= std::min<std::int64_t>(cy + h, c.height - 1); ++y)
+        for (std::int64_t x = std::max<std::int64_t>(cx - h, 0); x <= std::min<std::int64_t>(cx + h, c.width - 1); ++x)
+          blend(c, x, y, col, clip);
     }
   }
 }

@@ -108,6 +108,40 @@ TEST(MatchesReference, MarkersStackedHundredsDeep) {
   }
 }
 
+// Markers far larger than the canvas, most covering all of it and some with an edge across
+// it, among small ones: those covering everything are counted once per batch.
+TEST(MatchesReference, MarkersCoveringEverything) {
+  Random rnd(11);
+  const PointF edgeAcross[] = {{30, 20}, {-499999968.0f, 20}, {30, 500000032.0f}, {500000020.0f, 500000020.0f}};
+  for (int round = 0; round < 24; ++round) {
+    const MarkerShape shapes[] = {MarkerShape::circle, MarkerShape::diamond, MarkerShape::triangle};
+    const MarkerShape shape = shapes[rnd.integer(0, 2)];
+    Canvas fast = rnd.canvas(kW, kH);
+    Canvas ref = fast;
+    MarkerBatch b;
+    b.shape = shape;
+    b.fills = {Rgba{10, 250, 128, static_cast<std::uint8_t>(rnd.chance(0.5) ? 255 : rnd.integer(1, 40))}};
+    const auto clip = rnd.clip(kW, kH);
+    for (int i = 0; i < 200; ++i) {
+      const bool huge = rnd.chance(0.7);
+      b.positions.push_back(huge ? edgeAcross[rnd.integer(0, 3)] : PointF{rnd.coord(kW), rnd.coord(kH)});
+      b.sizes.push_back(huge ? 1e9f : rnd.real(0.0f, 12.0f));
+    }
+    drawMarkers(fast, b, clip);
+    for (std::size_t i = 0; i < b.positions.size(); ++i) {
+      if (b.sizes[i] == 1e9f) {
+        RefRaster::hugeMarker(ref, shape, b.positions[i], 1e9f, b.fills[0], clip);
+        continue;
+      }
+      MarkerBatch one = b;
+      one.positions = {b.positions[i]};
+      one.sizes = {b.sizes[i]};
+      RefRaster::markers(ref, one, clip);
+    }
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round << " shape " << int(shape);
+  }
+}
+
 TEST(MatchesReference, RectsAndOutlines) {
   Random rnd(99);
   for (int round = 0; round < 400; ++round) {
@@ -142,6 +176,133 @@ TEST(MatchesReference, Polylines) {
     drawPolyline(fast, pts, color, width, clip);
     RefRaster::polyline(ref, pts, color, width, clip);
     ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round << " width " << width;
+  }
+}
+
+// Lines far wider than the canvas, many segments and translucent colours: the stamps are
+// counted per pixel and each pixel blended its count of times, hundreds deep.
+TEST(MatchesReference, WidePolylinesCountedPerPixel) {
+  Random rnd(31);
+  constexpr int W = 40, H = 30;
+  for (int round = 0; round < 60; ++round) {
+    Canvas fast = rnd.canvas(W, H);
+    Canvas ref = fast;
+    // Kinds: wide, wider than any reach, and wide with long segments whose stamp edges
+    // cross the canvas (visible steps grouped into runs of equal stamps).
+    const int kind = rnd.integer(0, 2);
+    const float reach = kind == 2 ? 1500.0f : rnd.chance(0.3) ? 300.0f : 40.0f;
+    const float width = kind == 0 ? rnd.real(2.0f, 120.0f) : kind == 1 ? (rnd.chance(0.5) ? 1e6f : 1e9f)
+                                                                      : rnd.real(600.0f, 1400.0f);
+    std::vector<PointF> pts;
+    const int n = rnd.integer(2, kind == 2 ? 3 : 6);
+    for (int i = 0; i < n; ++i) pts.push_back({rnd.real(-reach, W + reach), rnd.real(-reach, H + reach)});
+    const Rgba color = rnd.color();
+    const auto clip = rnd.clip(W, H);
+    drawPolyline(fast, pts, color, width, clip);
+    RefRaster::polyline(ref, pts, color, width, clip);
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round << " width " << width;
+  }
+  // Long lines 800 wide whose swept band ends inside the canvas, so that runs of stamps
+  // cover part of it: vertical, horizontal, diagonal, and ending near the canvas.
+  const std::vector<std::vector<PointF>> edges = {{{-380, -1500}, {-380, 1500}},
+                                                  {{-1500, -385}, {1500, -385}},
+                                                  {{-1500, -2290}, {1500, 710}},
+                                                  {{-1500, 15}, {-390, 15}}};
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    for (const Rgba color : {Rgba{10, 20, 200, 255}, Rgba{200, 20, 10, 9}}) {
+      for (const Rgba bg : {Rgba{250, 240, 230, 255}, Rgba{250, 240, 230, 30}}) {
+        Canvas fast = makeCanvas(W, H, bg);
+        Canvas ref = fast;
+        drawPolyline(fast, edges[e], color, 800.0f, std::nullopt);
+        RefRaster::polyline(ref, edges[e], color, 800.0f, std::nullopt);
+        EXPECT_EQ(firstDifference(fast, ref), "") << "line " << e << " alpha " << int(color.a);
+        const int changed = countNot(fast, bg);
+        EXPECT_TRUE(changed > 0 && changed < W * H) << "line " << e << ": " << changed;
+      }
+    }
+  }
+  // One 1000-step segment of width 1e6: every pixel is covered by all 1001 stamps.
+  for (const Rgba color : {Rgba{10, 20, 200, 255}, Rgba{10, 20, 200, 3}}) {
+    for (const std::uint8_t bgAlpha : {255, 40}) {
+      Canvas fast = makeCanvas(W, H, Rgba{250, 240, 230, bgAlpha});
+      Canvas ref = fast;
+      drawPolyline(fast, {{-480, 10}, {520, 20}}, color, 1e6f, std::nullopt);
+      RefRaster::polyline(ref, {{-480, 10}, {520, 20}}, color, 1e6f, std::nullopt);
+      EXPECT_EQ(firstDifference(fast, ref), "") << "alpha " << int(color.a) << " background " << int(bgAlpha);
+    }
+  }
+  // Past 2^24 steps, wide enough that the visible steps are grouped into runs.
+  for (const float width : {100.0f, 2000.0f}) {
+    Canvas fast = makeCanvas(W, H, Rgba{250, 240, 230, 255});
+    Canvas ref = fast;
+    const std::vector<PointF> pts{{-2.0e7f, 10.0f}, {2.0e7f, 30.0f}};
+    drawPolyline(fast, pts, Rgba{10, 20, 200, 60}, width, std::nullopt);
+    RefRaster::polyline(ref, pts, Rgba{10, 20, 200, 60}, width, std::nullopt);
+    EXPECT_EQ(firstDifference(fast, ref), "") << "width " << width;
+  }
+}
+
+// More stamps than one counting pass holds (about 1.7 million one-pixel stamps, a few
+// per pixel): they are counted in several passes.
+TEST(MatchesReference, ManyLinesOfOneColour) {
+  Random rnd(3);
+  constexpr int W = 500, H = 500;
+  std::vector<std::vector<PointF>> points;
+  for (int i = 0; i < 60000; ++i) {
+    const float x = rnd.real(-10, W + 10), y = rnd.real(-10, H + 10);
+    points.push_back({{x, y}, {x + rnd.real(-40, 40), y + rnd.real(-40, 40)}});
+  }
+  std::vector<PolylineRef> lines;
+  for (const auto& p : points) lines.push_back({&p, 0.0f});
+  const Rgba color{10, 20, 200, 40};
+  Canvas fast = makeCanvas(W, H, Rgba{250, 240, 230, 255});
+  Canvas ref = fast;
+  drawPolylines(fast, lines, color, std::nullopt);
+  for (const auto& p : points) RefRaster::polyline(ref, p, color, 0.0f, std::nullopt);
+  EXPECT_EQ(firstDifference(fast, ref), "");
+}
+
+// Consecutive polylines of one colour are drawn as one run; colour changes and clip
+// changes split the runs, and the pixels are those of drawing every line in turn.
+TEST(MatchesReference, RunsOfPolylinesInACommandList) {
+  Random rnd(77);
+  constexpr int W = 40, H = 30;
+  const StbTextEngine noFonts;
+  for (int round = 0; round < 25; ++round) {
+    CommandList list;
+    list.width = W;
+    list.height = H;
+    list.background = Rgba{250, 240, 230, rnd.chance(0.5) ? std::uint8_t{255} : std::uint8_t{90}};
+    const Rgba palette[2] = {rnd.color(), rnd.color()};
+    const int count = rnd.integer(1, 40);
+    for (int i = 0; i < count; ++i) {
+      if (rnd.chance(0.1)) {
+        list.commands.emplace_back(PushClipRect{RectF{rnd.coord(W), rnd.coord(H), rnd.real(0, 40), rnd.real(0, 30)}});
+        continue;
+      }
+      if (rnd.chance(0.05)) {
+        list.commands.emplace_back(PopClipRect{});
+        continue;
+      }
+      PolylineCommand line;
+      const float reach = rnd.chance(0.3) ? 500.0f : 20.0f;
+      line.points = {{rnd.real(-reach, W + reach), rnd.real(-reach, H + reach)},
+                     {rnd.real(-reach, W + reach), rnd.real(-reach, H + reach)}};
+      line.width = rnd.chance(0.5) ? rnd.real(0.0f, 4.0f) : rnd.chance(0.5) ? rnd.real(20.0f, 300.0f) : 1e9f;
+      line.color = palette[rnd.chance(0.8) ? 0 : 1];
+      list.commands.emplace_back(std::move(line));
+    }
+    const Canvas fast = renderCommandList(list, noFonts);
+
+    Canvas ref = makeCanvas(W, H, list.background);
+    ClipStack clips;
+    for (const DrawCommand& command : list.commands) {
+      if (const auto* push = std::get_if<PushClipRect>(&command)) pushClipRect(clips, ref, push->rect);
+      else if (std::holds_alternative<PopClipRect>(command)) popClipRect(clips);
+      else if (const auto* line = std::get_if<PolylineCommand>(&command))
+        RefRaster::polyline(ref, line->points, line->color, line->width, currentClip(clips));
+    }
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round;
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "RenderTestSupport.h"
 #include "render/GlyphCache.h"
@@ -118,6 +120,50 @@ TEST_F(TextDrawing, GlyphsAreRasterisedOncePerKey) {
   // Colour alpha 0 draws nothing.
   t.color.a = 0;
   EXPECT_EQ(countNot(draw(t, 40, 20), kWhite), 0);
+}
+
+// Glyphs whose bitmaps cannot reach the visible area are neither rasterised nor kept, and
+// skipping them changes no pixel: the same text drawn with every glyph already cached
+// (so nothing is skipped before the pixel loops) gives the same canvas.
+TEST_F(TextDrawing, GlyphsOutsideTheVisibleAreaAreNotRasterised) {
+  struct Case {
+    const char* name;
+    RectF box;
+    TextOrientation orientation;
+    std::optional<PixelRect> clip;
+    std::size_t rasterised;
+  };
+  const Case cases[] = {
+      {"right of the canvas", RectF{100, 0, 50, 50}, TextOrientation::horizontal, std::nullopt, 0},
+      {"above the canvas", RectF{0, -9000, 50, 50}, TextOrientation::horizontal, std::nullopt, 0},
+      {"outside the clip", RectF{0, 0, 50, 50}, TextOrientation::horizontal, PixelRect{0, 0, 2, 2}, 0},
+      {"clockwise, below", RectF{0, 100, 50, 50}, TextOrientation::verticalClockwise, std::nullopt, 0},
+      {"counter-clockwise, left", RectF{-9000, 0, 50, 50}, TextOrientation::verticalCounterClockwise, std::nullopt,
+       0},
+      // The canvas sees only the inside of the first glyph's left stem.
+      {"first glyph only", RectF{-400, -2000, 50, 50}, TextOrientation::horizontal, std::nullopt, 1},
+      {"first glyph only, clockwise", RectF{1806, -400, 50, 50}, TextOrientation::verticalClockwise, std::nullopt,
+       1},
+  };
+  GlyphCache full;
+  for (const char ch : std::string("HIJKL")) {
+    full.get(engine_, "Default", 400, FontStyle::normal, static_cast<std::uint32_t>(ch), 4000.0f);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextElement t = text("HIJKL", c.box);
+    t.fontSize = 4000.0f;
+    t.orientation = c.orientation;
+    GlyphCache fresh;
+    Canvas skipped = makeCanvas(60, 40);
+    drawText(skipped, t, c.clip, engine_, fresh);
+    EXPECT_EQ(fresh.size(), c.rasterised);
+
+    Canvas drawnAll = makeCanvas(60, 40);
+    drawText(drawnAll, t, c.clip, engine_, full);
+    EXPECT_EQ(firstDifference(skipped, drawnAll), "");
+    EXPECT_EQ(countNot(skipped, kWhite) > 0, c.rasterised > 0);
+  }
 }
 
 TEST_F(TextDrawing, TextCommandsDrawThroughTheCommandList) {

@@ -265,3 +265,77 @@ TEST(BuildAxis, RejectsBadSettingsOnlyOnVisibleAxes) {
   axis.tickCount = 0;
   EXPECT_NO_THROW(buildAxis(axis, true, false, {0, 0, 400, 300}, {0, 1}, &engine, "panels[0].xAxis"));
 }
+
+// Major ticks beyond 10000, or more than 100000 minor ticks that would be drawn, fail
+// before any tick is made, in measuring and in building alike; counts at the limits pass.
+TEST(BuildAxis, TickCountsAreLimited) {
+  struct Case {
+    const char* name;
+    std::function<void(AxisSpec&)> edit;
+    std::string message;  // empty: accepted, making `ticks` tick lines
+    std::size_t ticks = 0;
+  };
+  const auto minor = [](std::uint32_t ticks, std::uint32_t perInterval) {
+    return [=](AxisSpec& a) {
+      a.tickCount = ticks;
+      a.showMinorTicks = true;
+      a.minorTickCount = perInterval;
+    };
+  };
+  const std::string tickLimit = "resolvePlotIR: tickCount exceeds the limit of 10000 at 'panels[0].xAxis.tickCount'";
+  const std::string minorLimit =
+      "resolvePlotIR: minor ticks exceed the limit of 100000 at 'panels[0].xAxis.minorTickCount'";
+  const Case cases[] = {
+      {"tickCount 10001", [](AxisSpec& a) { a.tickCount = 10001; }, tickLimit, 0},
+      {"tickCount 4e9", [](AxisSpec& a) { a.tickCount = 4000000000u; }, tickLimit, 0},
+      {"tickCount 4e9 with hidden ticks and labels",
+       [](AxisSpec& a) {
+         a.tickCount = 4000000000u;
+         a.tickLineVisible = false;
+         a.tickLabel.visible = false;
+         a.grid = false;
+       },
+       tickLimit, 0},
+      {"width error first",
+       [](AxisSpec& a) {
+         a.tickCount = 10001;
+         a.tickWidth = -1;
+       },
+       "resolvePlotIR: negative axis widths/lengths are not allowed at 'panels[0].xAxis'", 0},
+      {"11 x 9999 minor ticks", minor(10000, 11), minorLimit, 0},
+      {"4e9 x 4 minor ticks", minor(5, 4000000000u), minorLimit, 0},
+      {"10000 ticks, 10 x 9999 minor ticks", minor(10000, 10), "", 10000 + 99990},
+      {"4e9 minor ticks per interval, one major tick", minor(1, 4000000000u), "", 1},
+      {"minor ticks not shown",
+       [&](AxisSpec& a) {
+         minor(5, 4000000000u)(a);
+         a.showMinorTicks = false;
+       },
+       "", 5},
+      {"tick lines hidden",
+       [&](AxisSpec& a) {
+         minor(5, 4000000000u)(a);
+         a.tickLineVisible = false;
+       },
+       "", 0},
+  };
+  FakeTextEngine engine;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AxisSpec axis = AxisSpec::xDefaults(true);
+    c.edit(axis);
+    const auto build = [&] {
+      return buildAxis(axis, true, false, {0, 0, 400, 300}, {0, 1}, &engine, "panels[0].xAxis");
+    };
+    const auto measure = [&] { return measureAxis(axis, true, {0, 1}, 400, &engine, "panels[0].xAxis"); };
+    if (c.message.empty()) {
+      EXPECT_NO_THROW(measure());
+      EXPECT_EQ(build().ticks.size(), c.ticks);
+    } else {
+      expectRuntimeError(measure, c.message);
+      expectRuntimeError(build, c.message);
+    }
+    axis.visible = false;
+    EXPECT_NO_THROW(build());
+  }
+}

@@ -308,8 +308,41 @@ TEST_F(FigureTest, Failures) {
          s.figure.legends[0].borderColor = "#cccccg";
        },
        "resolvePlotIR: 'figure.legends[0].borderColor' has invalid color '#cccccg'"},
+      {"figure too large, before its background",
+       [](PlotSpec& s) {
+         s.figure.width = 60000;
+         s.figure.height = 60000;
+         s.figure.background = "white";
+       },
+       "resolvePlotIR: figure of 60000 x 60000 pixels exceeds the limit of 134217728 pixels at 'figure'"},
+      {"figure size product beyond 32 bits",
+       [](PlotSpec& s) {
+         s.figure.width = 4294967295u;
+         s.figure.height = 4294967295u;
+       },
+       "resolvePlotIR: figure of 4294967295 x 4294967295 pixels exceeds the limit of 134217728 pixels at 'figure'"},
+      {"one pixel over", [](PlotSpec& s) { s.figure.height = 134217729; s.figure.width = 1; },
+       "resolvePlotIR: figure of 1 x 134217729 pixels exceeds the limit of 134217728 pixels at 'figure'"},
       {"zero rows", [](PlotSpec& s) { s.layout.rows = 0; },
        "resolvePlotIR: layout rows/cols must be greater than zero"},
+      {"zero rows before the grid limit",
+       [](PlotSpec& s) {
+         s.layout.rows = 0;
+         s.layout.cols = 100000;
+       },
+       "resolvePlotIR: layout rows/cols must be greater than zero"},
+      {"grid too large",
+       [](PlotSpec& s) {
+         s.layout.rows = 100000;
+         s.layout.cols = 100000;
+       },
+       "resolvePlotIR: layout rows x cols exceeds the limit of 10000 at 'layout'"},
+      {"grid too large without panels",
+       [](PlotSpec& s) {
+         s.layout.rows = 10001;
+         s.panels.clear();
+       },
+       "resolvePlotIR: layout rows x cols exceeds the limit of 10000 at 'layout'"},
       {"zero cols without panels",
        [](PlotSpec& s) {
          s.layout.cols = 0;
@@ -330,6 +363,18 @@ TEST_F(FigureTest, Failures) {
     c.edit(spec);
     expectRuntimeError([&] { resolve(); }, c.message);
   }
+}
+
+TEST_F(FigureTest, SizesAtTheLimitsAreAccepted) {
+  spec.figure.width = 16384;
+  spec.figure.height = 8192;  // 2^27 pixels
+  spec.layout.rows = 100;
+  spec.layout.cols = 100;
+  spec.panels[0].xAxis.visible = false;  // axes would not fit a cell of 100 x 100
+  spec.panels[0].yAxis.visible = false;
+  const PlotIR ir = resolve();
+  EXPECT_EQ(ir.width, 16384u);
+  EXPECT_EQ(ir.panels.size(), 1u);
 }
 
 TEST_F(FigureTest, EmptyTemplateLowersToFortyCommands) {

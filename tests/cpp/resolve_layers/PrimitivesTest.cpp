@@ -223,6 +223,37 @@ TEST_F(MeasureTextBoxTest, ErrorsInOrder) {
                                      "StbTextEngine::layoutText: fontSizePx must be positive");
 }
 
+// Sizes above 4096 pixels fail before the engine is asked; NaN is left to the engine
+// (which rejects it as not positive).
+TEST_F(MeasureTextBoxTest, FontSizeLimit) {
+  const std::string limit = "resolvePlotIR: font size exceeds the limit of 4096 pixels at 'figure.title.fontSize'";
+  const struct {
+    float size;
+    std::string message;  // empty: measured
+  } cases[] = {
+      {4096.0f, ""},
+      {4096.001f, limit},
+      {1e9f, limit},
+      {std::numeric_limits<float>::infinity(), limit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    style.fontSize = c.size;
+    engine.calls = 0;
+    if (c.message.empty()) {
+      measureTextBox(style, &engine, "figure.title");
+      EXPECT_EQ(engine.calls, 1);
+    } else {
+      expectRuntimeError([&] { measureTextBox(style, &engine, "figure.title"); }, c.message);
+      EXPECT_EQ(engine.calls, 0);
+    }
+  }
+  style.fontSize = std::numeric_limits<float>::quiet_NaN();
+  engine.calls = 0;
+  measureTextBox(style, &engine, "t");
+  EXPECT_EQ(engine.calls, 1);
+}
+
 TEST(MakeTextElement, CopiesStyleAndParsesTexts) {
   TextStyle s;
   s.text = "Title";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FontTables.h"
+#include "TempDir.h"
 #include "text/StbTextEngine.h"
 
 namespace Tarquell {
@@ -140,6 +141,67 @@ TEST_F(GlyphRasterTest, FontSizeChecks) {
     }
   }
   EXPECT_EQ(raster(' ', 1.0e30f).width, 0);  // nothing to draw, nothing too large
+}
+
+// The box without the coverage is the box of the bitmap, errors included.
+TEST_F(GlyphRasterTest, BitmapBoxWithoutRasterising) {
+  for (const std::uint32_t c : {std::uint32_t('H'), std::uint32_t('g'), std::uint32_t(' '), std::uint32_t(0xC5)}) {
+    for (const float size : {9.0f, 40.0f, 4000.0f}) {
+      const GlyphBitmap g = raster(c, size);
+      const GlyphBox box = engine_->glyphBitmapBox("Default", 400, FontStyle::normal, c, size);
+      EXPECT_EQ(box.width, g.width) << c << " at " << size;
+      EXPECT_EQ(box.height, g.height) << c << " at " << size;
+      EXPECT_EQ(box.xoff, g.xoff) << c << " at " << size;
+      EXPECT_EQ(box.yoff, g.yoff) << c << " at " << size;
+    }
+  }
+  const std::pair<float, std::string> refused[] = {
+      {0.0f, "StbTextEngine::rasterizeGlyph: fontSizePx must be positive"},
+      {1.0e6f, "StbTextEngine::rasterizeGlyph: glyph bitmap is too large"},
+  };
+  for (const auto& [size, message] : refused) {
+    try {
+      engine_->glyphBitmapBox("Default", 400, FontStyle::normal, 'H', size);
+      ADD_FAILURE() << size << ": no exception";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+}
+
+// No bitmap larger than the largest canvas is made, whether the font size or the font's
+// own glyph box makes it large.
+TEST_F(GlyphRasterTest, BitmapsLargerThanACanvasAreRefused) {
+  // 'H' at 20000 pixels is about 10000 x 14600: more than 2^27 pixels, addressable in int.
+  const FontFile font(testfont::kDejaVuSans);
+  const float scale = 20000.0f / static_cast<float>(font.unitsPerEm());
+  const FontFile::Box hBox = font.glyphBox(font.glyphOf('H'));
+  const double pixels = std::ceil((hBox.x1 - hBox.x0) * scale) * std::ceil((hBox.y1 - hBox.y0) * scale);
+  ASSERT_GT(pixels, 134217728.0);
+  ASSERT_LT(pixels, 2147483647.0);
+
+  // A font whose 'H' claims the largest box a glyph header can hold: at 4096 pixels its
+  // bitmap would be about 131000 pixels square.
+  testfont::TempDir dir;
+  std::vector<std::uint8_t> bytes = font.bytes;
+  const std::size_t header = font.glyphData(font.glyphOf('H')).first;
+  for (const std::size_t off : {2u, 4u}) bytes[header + off] = 0x80, bytes[header + off + 1] = 0x00;  // -32768
+  for (const std::size_t off : {6u, 8u}) bytes[header + off] = 0x7F, bytes[header + off + 1] = 0xFF;  // 32767
+  const auto path = dir.file("huge_box.ttf");
+  testfont::writeBytes(path, bytes);
+  const StbTextEngine hostile(path);
+  EXPECT_EQ(hostile.rasterizeGlyph("Default", 400, FontStyle::normal, 'H', 12.0f).width,
+            384);  // ceil(32767 * 12 / 2048) - floor(-32768 * 12 / 2048)
+
+  const std::pair<const StbTextEngine*, float> cases[] = {{engine_.get(), 20000.0f}, {&hostile, 4096.0f}};
+  for (const auto& [engine, size] : cases) {
+    try {
+      engine->rasterizeGlyph("Default", 400, FontStyle::normal, 'H', size);
+      ADD_FAILURE() << size << ": no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "StbTextEngine::rasterizeGlyph: glyph bitmap is too large");
+    }
+  }
 }
 
 }  // namespace

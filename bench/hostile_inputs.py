@@ -1,0 +1,159 @@
+"""Hostile templates, each in a fresh process: how long until it fails or renders, and how
+much memory the process ever held (peak resident set, ru_maxrss).
+
+    python bench/hostile_inputs.py            # every case, one table row each
+    python bench/hostile_inputs.py CASE ...   # only these cases
+    python bench/hostile_inputs.py --timeout 60 [CASE ...]   # give up on a case after 60 s
+
+The "baseline" row is the interpreter with NumPy and the module rendering a tiny figure:
+the floor under every other row's memory.
+"""
+import json
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+import time
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+NO_PADDING = {"left": 0, "right": 0, "top": 0, "bottom": 0}
+HIDDEN = {"visible": False}
+BIG = {"width": 2000, "height": 2000}
+
+
+def figure(size, panel, datasets=()):
+    return {"figure": dict(size, padding=NO_PADDING, title=HIDDEN), "layout": {"rows": 1, "cols": 1, "gap": 0},
+            "datasets": list(datasets), "panels": [panel]}
+
+
+def panel(**extra):
+    p = {"padding": NO_PADDING, "borderWidth": 0, "xAxis": dict(HIDDEN), "yAxis": dict(HIDDEN)}
+    p.update(extra)
+    return p
+
+
+SCATTER = {"name": "d", "schema": {"x": "number", "y": "number"}}
+HIST = {"name": "h", "schema": {"v": "number"}}
+
+
+def scatter(**style):
+    return {"type": "scatter", "dataset": "d", "mapping": {"x": {"field": "x"}, "y": {"field": "y"}}, "style": style}
+
+
+def histogram(config=None, style=None, **stats):
+    return {"type": "histogram", "dataset": "h", "mapping": {"data": {"field": "v"}}, "config": config or {},
+            "style": style or {}, "stats": stats}
+
+
+LEGEND = {"visible": True, "overlay": True, "borderWidth": 1e9, "borderColor": "#00000080", "legendElements": [],
+          "box": {"x": 0, "y": 0, "width": 2000, "height": 2000}}
+
+
+def wide_axis(**extra):
+    axis = {"tickCount": 10000, "tickLabel": HIDDEN, "gridWidth": 1e9, "tickWidth": 1e9, "gridColor": "#0000ff80"}
+    axis.update(extra)
+    return axis
+
+
+# name: (template, {data key: column}); each case is rendered to a PNG.
+CASES = {
+    "baseline": ({"figure": {"width": 10, "height": 10, "padding": NO_PADDING, "title": HIDDEN},
+                  "panels": [{"visible": False}]}, {}),
+    "figure 60000 x 60000": ({"figure": {"width": 60000, "height": 60000}}, {}),
+    "figure 4294967295 x 4294967295": ({"figure": {"width": 4294967295, "height": 4294967295}}, {}),
+    "layout 100000 x 100000": ({"layout": {"rows": 100000, "cols": 100000}}, {}),
+    "tickCount 4e9": ({"panels": [{"xAxis": {"tickCount": 4000000000}}]}, {}),
+    "minorTickCount 4e9": ({"panels": [{"yAxis": {"showMinorTicks": True, "minorTickCount": 4000000000}}]}, {}),
+    "title fontSize 1e9": ({"figure": {"title": {"visible": True, "text": "T", "fontSize": 1e9}}}, {}),
+    # 320 glyphs 4096 pixels high, of which only the first reaches the canvas.
+    "title fontSize 4096, long text": (
+        {"figure": {"title": {"visible": True, "text": "Hostile " * 40, "fontSize": 4096, "clip": False,
+                              "widthMode": "fixed", "heightMode": "fixed",
+                              "box": {"x": -1500, "y": -3000, "width": 100, "height": 10}}}},
+        {}),
+    "marker size 1e9, 10000 markers": (
+        figure(BIG, panel(layers=[scatter(markerSize=1e9, fillColor="#0000ff80")]), [SCATTER]),
+        {"d.x": [float(i) for i in range(10000)], "d.y": [float(i % 97) for i in range(10000)]}),
+    "outlined square markers size 1e9, 1000 markers": (
+        figure(BIG, panel(layers=[scatter(markerSize=1e9, markerShape="square", fillColor="#0000ff80")]), [SCATTER]),
+        {"d.x": [float(i) for i in range(1000)], "d.y": [float(i % 97) for i in range(1000)]}),
+    "axis lineWidth 1e9": (figure(BIG, panel(xAxis={"lineWidth": 1e9})), {}),
+    "mean line width 1e9": (
+        figure(BIG, panel(layers=[histogram(showMeanLine=True, meanLineWidth=1e9, meanLineColor="#ff000080")]),
+               [HIST]),
+        {"h.v": [float(i) for i in range(1000)]}),
+    "10000 grid lines and ticks 1e9 wide, both axes": (
+        figure(BIG, panel(xAxis=wide_axis(), yAxis=wide_axis())), {}),
+    "100000 minor ticks 1e9 wide": (
+        figure(BIG, panel(xAxis=wide_axis(showMinorTicks=True, minorTickCount=10, grid=False))), {}),
+    "line to far away coordinates": (
+        figure(BIG, panel(xAxis={"visible": False, "min": 0, "max": 10},
+                          layers=[histogram(showMeanLine=True, showMedianLine=True)]), [HIST]),
+        {"h.v": [1.0, 2.0, 9e30]}),
+    # Each frame's four outline bands cover the whole canvas.
+    "1000 legends, border 1e9": (
+        {"figure": dict(BIG, title=HIDDEN, legends=[LEGEND] * 1000), "panels": [{"visible": False}]}, {}),
+    # Each bar's outline bands reach across the whole panel: 100000 of them.
+    "histogram 100000 bins, stroke 1e9": (
+        figure(BIG, panel(layers=[histogram({"binCount": 100000}, {"strokeWidth": 1e9})]), [HIST]),
+        {"h.v": [float(i % 100000) for i in range(200000)]}),
+}
+
+
+def run_case(name):
+    """In the child: render the case and print one JSON line."""
+    import _tarquell
+
+    template, data = CASES[name]
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "template.json")
+        with open(path, "w") as f:
+            json.dump(template, f)
+        start = time.perf_counter()
+        try:
+            plot = _tarquell.plot(path).set_default_font(FONT)
+            for key, column in data.items():
+                plot.with_data(key, column)
+            plot.write_png(os.path.join(tmp, "out.png"))
+            outcome = "rendered"
+        except Exception as e:  # the outcome is what is reported
+            outcome = f"{type(e).__name__}: {e}"
+        seconds = time.perf_counter() - start
+    peak_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0
+    print(json.dumps({"outcome": outcome, "seconds": seconds, "peak_mb": peak_mb}))
+
+
+def main(names, timeout):
+    rows = []
+    for name in names or list(CASES):
+        start = time.perf_counter()
+        try:
+            child = subprocess.run([sys.executable, __file__, "--case", name], capture_output=True, text=True,
+                                   timeout=timeout)
+        except subprocess.TimeoutExpired:
+            child = None
+        wall = time.perf_counter() - start
+        if child is None:
+            result = {"outcome": f"killed after {timeout} s", "seconds": float("nan"), "peak_mb": float("nan")}
+        elif child.returncode != 0:
+            result = {"outcome": f"process failed ({child.returncode}): {child.stderr.strip()[-200:]}",
+                      "seconds": float("nan"), "peak_mb": float("nan")}
+        else:
+            result = json.loads(child.stdout.strip().splitlines()[-1])
+        rows.append((name, result["seconds"], wall, result["peak_mb"], result["outcome"]))
+        print(f"{name:48s} {result['seconds']:8.3f} s {wall:8.3f} s {result['peak_mb']:8.1f} MB  {result['outcome']}",
+              flush=True)
+    return rows
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--case":
+        run_case(sys.argv[2])
+    else:
+        args = sys.argv[1:]
+        timeout = 600.0
+        if args[:1] == ["--timeout"]:
+            timeout, args = float(args[1]), args[2:]
+        print(f"{'case':48s} {'call':>10s} {'process':>10s} {'peak RSS':>11s}  outcome")
+        main(args, timeout)
