@@ -1,6 +1,9 @@
 # make demo   renders the example figures into out/
 # make test   builds everything and runs the C++ and Python tests
 # make bench  times the engine against a reference plotting library
+# make test-sanitize  C++ and Python tests against an AddressSanitizer/UBSan build (build/asan)
+# make fuzz-smoke     replays fuzz/regressions and the seeds, then fuzzes the pipeline for a minute
+# make fuzz           a long fuzzing run: FUZZ_SECONDS (3600) on FUZZ_WORKERS (2) processes
 SHELL := /bin/bash
 VENV := .venv
 PY := $(VENV)/bin/python
@@ -9,7 +12,7 @@ SOURCES := $(shell find src bindings -type f 2>/dev/null) CMakeLists.txt pyproje
 CPP_TESTS := $(shell find tests/cpp -type f 2>/dev/null)
 CPP_BUILD := build/cpp
 
-.PHONY: all demo test test-cpp test-python bench clean
+.PHONY: all demo golden test test-cpp test-python bench clean test-sanitize fuzz-build fuzz-smoke fuzz
 all: test
 
 $(VENV)/.requirements: tools/requirements-dev.txt tools/bootstrap.sh
@@ -36,9 +39,64 @@ test: test-cpp test-python
 demo: $(VENV)/.module
 	$(PY) examples/render_all.py out
 
+# After an intended change of the output: rewrite the stored images, then look at them.
+golden: $(VENV)/.module
+	$(PY) examples/render_all.py examples/golden
+
 bench: $(VENV)/.module
 	$(PY) -m pip install -q --disable-pip-version-check matplotlib
 	$(PY) bench/bench.py
+
+# The sanitized module is imported from build/asan ahead of the installed one; CPython is not
+# built with ASan, so its runtime is preloaded, and CPython's own exit-time "leaks" are not reported.
+ASAN_BUILD := build/asan
+ASAN_PYTHON_ENV := PYTHONPATH=$(abspath $(ASAN_BUILD)) \
+  LD_PRELOAD="$$(gcc -print-file-name=libasan.so) $$(gcc -print-file-name=libubsan.so)" \
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+test-sanitize: $(VENV)/.requirements
+	$(CMAKE) -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DTARQUELL_SANITIZE=ON \
+	  -DTARQUELL_BUILD_TESTS=ON -DTARQUELL_BUILD_PYTHON=ON \
+	  -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)" -DPython_EXECUTABLE=$(abspath $(PY))
+	$(CMAKE) --build $(ASAN_BUILD)
+	cd $(ASAN_BUILD) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ../../$(VENV)/bin/ctest -j2 --timeout 300 --output-on-failure
+	$(ASAN_PYTHON_ENV) $(PY) -c 'import _tarquell; f = _tarquell.__file__; print("sanitized module:", f); \
+	  assert f.startswith("$(abspath $(ASAN_BUILD))/"), "not the sanitized module"'
+	$(ASAN_PYTHON_ENV) $(PY) -m pytest -q tests/python
+
+# libFuzzer needs clang; the core is compiled by clang too, with coverage and ASan/UBSan.
+FUZZ_BUILD := build/fuzz
+FUZZER := $(FUZZ_BUILD)/pipeline_fuzzer
+FUZZ_SECONDS ?= 3600
+FUZZ_WORKERS ?= 2
+FUZZ_SMOKE_SECONDS ?= 60
+FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=8192 -dict=fuzz/template.dict
+
+fuzz-build: $(VENV)/.requirements
+	fuzz/install_toolchain.sh
+	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+	  -DTARQUELL_BUILD_FUZZ=ON -DTARQUELL_BUILD_TESTS=OFF -DTARQUELL_BUILD_PYTHON=OFF
+	$(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer
+
+# Every regression input and seed runs once (any crash fails), then a bounded run mutates the
+# seeds; new inputs go to $(FUZZ_BUILD)/corpus, never into the repository.
+fuzz-smoke: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts fuzz/regressions
+	$(FUZZER) $(FUZZ_FLAGS) -runs=0 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/regressions fuzz/corpus
+	$(FUZZER) $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SMOKE_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus fuzz/regressions
+
+# Keeps going past crashes, time-outs and out-of-memory inputs; they are left in
+# $(FUZZ_BUILD)/artifacts and make the target fail at the end.
+fuzz: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts fuzz/regressions
+	$(FUZZER) $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -fork=$(FUZZ_WORKERS) \
+	  -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus fuzz/regressions
+	@if ls $(FUZZ_BUILD)/artifacts | grep -q .; then \
+	  echo "findings in $(FUZZ_BUILD)/artifacts:"; ls $(FUZZ_BUILD)/artifacts; exit 1; fi
 
 clean:
 	rm -rf build out

@@ -1,7 +1,7 @@
 """The example figures, rendered and compared byte for byte with the stored images.
 
 After an intended change of the output, refresh them with
-    .venv/bin/python examples/render_all.py examples/golden
+    make golden
 and look at the new pictures before committing them.
 """
 import pathlib
