@@ -1,5 +1,5 @@
 #pragma once
-// Enumerations of the plot specification and their text parsers.
+// Enumerations of the typed plot description and their text parsers.
 #include <cstdint>
 #include <string>
 #include <string_view>
