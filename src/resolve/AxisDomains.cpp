@@ -146,9 +146,6 @@ std::string axisPathFor(std::uint32_t panelIndex, AxisSlot slot) {
   return "panels[" + std::to_string(panelIndex) + "]." + names[slotIndex(slot)];
 }
 
-std::string layerPathFor(std::uint32_t panelIndex, std::uint32_t layerIndex) {
-  return "panels[" + std::to_string(panelIndex) + "].layers[" + std::to_string(layerIndex) + "]";
-}
 
 AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
                                const std::vector<const BoundLayer*>& layers,

@@ -10,6 +10,7 @@
 #include "bind/BoundIR.h"
 #include "resolve/AxisDomain.h"
 #include "resolve/HistogramLayer.h"
+#include "resolve/TemplatePaths.h"
 #include "spec/PlotSpec.h"
 
 namespace Tarquell {
@@ -26,7 +27,6 @@ AxisSlot axisSlotFor(bool isX, AxisRole role, std::string_view path);
 const AxisSpec& axisSpecFor(const PanelSpec& panel, AxisSlot slot);
 // "panels[<p>].xAxis", "panels[<p>].xSecondary", "panels[<p>].yAxis" or "panels[<p>].ySecondary".
 std::string axisPathFor(std::uint32_t panelIndex, AxisSlot slot);
-std::string layerPathFor(std::uint32_t panelIndex, std::uint32_t layerIndex);
 
 // `layers` are the panel's bound layers in drawing order.
 AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,

@@ -1,5 +1,6 @@
 #include "resolve/FieldAccess.h"
 
+#include "resolve/TemplatePaths.h"
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -39,7 +40,6 @@ namespace {
 
 using columns::TypeList;
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // ---- number texts -------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "resolve/HistogramLayer.h"
 
+#include "resolve/TemplatePaths.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,11 +19,7 @@ namespace Tarquell {
 
 namespace {
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-std::string layerPath(std::uint32_t p, std::uint32_t l) {
-  return "panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "]";
-}
 
 // The checks on a histogram colour mapping that both stages make, in the same order.
 void checkColorMapping(const ColorMapping& m, const std::string& lp) {
@@ -74,7 +71,7 @@ bool summarizeDoubles(const DataView& column, std::size_t& n, double& sum, doubl
 HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramBinding& binding,
                                         const std::vector<BoundDataset>& datasets, std::uint32_t panelIndex,
                                         std::uint32_t layerIndex) {
-  const std::string lp = layerPath(panelIndex, layerIndex);
+  const std::string lp = layerPathFor(panelIndex, layerIndex);
   if (binding.datasetIndex >= datasets.size()) {
     throw std::runtime_error("resolvePlotIR: histogram dataset index out of range at " + inQuotes(lp));
   }
@@ -243,7 +240,7 @@ ResolvedLayer resolveHistogramLayer(const LayerSpec& layer, const BoundLayer& bo
   result.opacity = bound.opacity;
   HistogramSeries series;
 
-  const std::string lp = layerPath(panelIndex, layerIndex);
+  const std::string lp = layerPathFor(panelIndex, layerIndex);
   const HistogramStyle& style = layer.histogramStyle;
   const Rgba fill = parseColor(style.fillColor, lp + ".style.fillColor");
   const Rgba stroke = parseColor(style.strokeColor, lp + ".style.strokeColor");

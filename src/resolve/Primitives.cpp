@@ -1,5 +1,6 @@
 #include "resolve/Primitives.h"
 
+#include "resolve/TemplatePaths.h"
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -11,7 +12,6 @@ namespace Tarquell {
 
 namespace {
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -1,5 +1,6 @@
 #include "resolve/ScatterLayer.h"
 
+#include "resolve/TemplatePaths.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,7 +22,6 @@ namespace {
 constexpr std::uint32_t kJitterStreamX = 0x517cc1b7u;
 constexpr std::uint32_t kJitterStreamY = 0xa4f3929du;
 
-std::string inQuotes(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 enum class ChannelMode { unbound, bins, contiguous };
 
@@ -190,7 +190,7 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
   result.opacity = bound.opacity;
   ScatterSeries series;
 
-  const std::string lp = "panels[" + std::to_string(panelIndex) + "].layers[" + std::to_string(layerIndex) + "]";
+  const std::string lp = layerPathFor(panelIndex, layerIndex);
   if (binding.datasetIndex >= datasets.size()) {
     throw std::runtime_error("resolvePlotIR: scatter dataset index out of range at " + lp);
   }
