@@ -9,6 +9,7 @@
 #include "render/GlyphCache.h"
 #include "render/Markers.h"
 #include "render/Primitives.h"
+#include "render/Region.h"
 #include "render/TextDrawing.h"
 
 namespace Tarquell {
@@ -33,6 +34,7 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
 
   ClipStack clips;
   GlyphCache glyphs;
+  PainterCache painters;
   std::vector<PolylineRef> sameColour;
   const std::vector<DrawCommand>& list = commands.commands;
   for (std::size_t k = 0; k < list.size(); ++k) {
@@ -56,8 +58,12 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
         [&](const auto& c) {
           using T = std::decay_t<decltype(c)>;
           if constexpr (std::is_same_v<T, RectCommand>) {
-            fillRect(canvas, c.rect, c.fill, clip);
-            strokeRect(canvas, c.rect, c.stroke, c.strokeWidth, clip);
+            // fillRect then strokeRect, with painters that outlive the command.
+            const PixelRect vis = visibleArea(canvas, clip);
+            if (vis.valid()) {
+              fillRectWith(canvas, c.rect, painters.get(c.fill), vis);
+              strokeRectWith(canvas, c.rect, painters.get(c.stroke), c.strokeWidth, vis);
+            }
           } else if constexpr (std::is_same_v<T, PolylineCommand>) {
             drawPolyline(canvas, c.points, c.color, c.width, clip);
           } else if constexpr (std::is_same_v<T, TextElement>) {

@@ -14,30 +14,6 @@ namespace Tarquell {
 
 namespace {
 
-// Painters for per-marker fills, so a palette of colours keeps its tables while markers
-// alternate between them.
-class PainterCache {
- public:
-  Painter& get(Rgba c) {
-    const std::uint32_t key = static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
-                              static_cast<std::uint32_t>(c.b) << 16 | static_cast<std::uint32_t>(c.a) << 24;
-    if (slots_.empty()) slots_.resize(kSlots);
-    const std::size_t slot = ((key * 2654435761u) >> 26) & (kSlots - 1);
-    if (!used_[slot] || keys_[slot] != key) {
-      used_[slot] = true;
-      keys_[slot] = key;
-      slots_[slot].setColor(c);
-    }
-    return slots_[slot];
-  }
-
- private:
-  static constexpr std::size_t kSlots = 64;
-  std::vector<Painter> slots_;  // allocated on first use
-  std::array<std::uint32_t, kSlots> keys_{};
-  std::array<bool, kSlots> used_{};
-};
-
 void checkBatch(const MarkerBatch& b) {
   if (b.fills.empty()) throw std::runtime_error("CpuRenderer::drawMarkers: 'fills' must contain at least one color");
   if (b.sizes.empty()) throw std::runtime_error("CpuRenderer::drawMarkers: 'sizes' must contain at least one size");

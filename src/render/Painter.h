@@ -104,6 +104,31 @@ class Painter {
   std::uint8_t table_[3][256];
 };
 
+// Painters kept by colour, so colours that alternate (marker palettes, histogram bars and
+// their outlines) keep their tables instead of rebuilding them for every primitive.
+class PainterCache {
+ public:
+  // The reference stays valid until the next call.
+  Painter& get(Rgba c) {
+    const std::uint32_t key = static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
+                              static_cast<std::uint32_t>(c.b) << 16 | static_cast<std::uint32_t>(c.a) << 24;
+    if (slots_.empty()) slots_.resize(kSlots);
+    const std::size_t slot = ((key * 2654435761u) >> 26) & (kSlots - 1);
+    if (!used_[slot] || keys_[slot] != key) {
+      used_[slot] = true;
+      keys_[slot] = key;
+      slots_[slot].setColor(c);
+    }
+    return slots_[slot];
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  std::vector<Painter> slots_;  // allocated on first use
+  std::array<std::uint32_t, kSlots> keys_{};
+  std::array<bool, kSlots> used_{};
+};
+
 // The rule applied n times with one colour over an opaque destination, for any n: a
 // destination that starts opaque stays opaque and each channel then moves monotonically,
 // so the tables f^0, f^1, ... stop changing after at most 255 steps.

@@ -75,12 +75,17 @@ void strokeRectWith(Canvas& canvas, const RectF& rect, Painter& painter, float w
   if (!e) return;
   // t = max(1, round(width)) bands, each pass v blending row Y0 + v, row Y1 - 1 - v, column
   // X0 + v and column X1 - 1 - v. All passes use one colour, so only how often a pixel is
-  // reached matters, not in which order: each side is therefore one region t deep.
+  // reached matters, not in which order: each side is therefore one region.
+  // The outline grows inwards and stops at the far edge: a band deeper than the rectangle
+  // would otherwise paint a cross through the whole canvas. A rectangle without rows (or
+  // columns) keeps its one-pixel edge lines, so empty histogram bins still show.
   const std::int64_t t = std::max<std::int64_t>(1, clampCoord(roundHalfAway(width)));
-  fillRegion(canvas, painter, vis, e->x0, e->y0, e->x1, e->y0 + t);  // top
-  fillRegion(canvas, painter, vis, e->x0, e->y1 - t, e->x1, e->y1);  // bottom
-  fillRegion(canvas, painter, vis, e->x0, e->y0, e->x0 + t, e->y1);  // left
-  fillRegion(canvas, painter, vis, e->x1 - t, e->y0, e->x1, e->y1);  // right
+  const std::int64_t rowDepth = std::min(t, std::max<std::int64_t>(1, e->y1 - e->y0));
+  const std::int64_t colDepth = std::min(t, std::max<std::int64_t>(1, e->x1 - e->x0));
+  fillRegion(canvas, painter, vis, e->x0, e->y0, e->x1, e->y0 + rowDepth);  // top
+  fillRegion(canvas, painter, vis, e->x0, e->y1 - rowDepth, e->x1, e->y1);  // bottom
+  fillRegion(canvas, painter, vis, e->x0, e->y0, e->x0 + colDepth, e->y1);  // left
+  fillRegion(canvas, painter, vis, e->x1 - colDepth, e->y0, e->x1, e->y1);  // right
 }
 
 void fillRect(Canvas& canvas, const RectF& rect, Rgba color, const std::optional<PixelRect>& clip) {

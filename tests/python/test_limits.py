@@ -112,3 +112,15 @@ def test_far_away_line_keeps_its_coordinates(make_plot):
     assert len(lines) == 1
     (x0, y0), (x1, y1) = lines[0]["points"]
     assert x0 == x1 > 1e29 and (y0, y1) == (150.0, 0.0)
+
+
+def test_wide_bar_outline_stays_inside_its_bar(make_plot, tmp_path):
+    # Two bars, the right one half as tall: outlines 1e9 wide fill each bar and nothing else.
+    hist = histogram({"fillColor": "#ff0000", "strokeColor": "#0000ff", "strokeWidth": 1e9})
+    hist["config"] = {"binCount": 2}
+    plot = make_plot(small_figure(bare_panel(layers=[hist]), [HIST_DATA])).with_data("h.v", [0.0, 0.0, 1.0])
+    out = tmp_path / "bars.png"
+    plot.write_png(str(out))
+    _, _, rows = read_png(out)
+    assert rows[140][50] == rows[20][50] == rows[140][150] == BLUE  # inside the bars
+    assert rows[20][150] == rows[140][2] == rows[140][197] == WHITE  # above the short bar, beside both

@@ -63,6 +63,25 @@ TEST(StrokeRect, BandsGrowInwardsAndOverlap) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(canvas, x, y), whiteBlendedTimes(hits[y][x])) << x << "," << y;
 }
 
+TEST(StrokeRect, WideOutlineStaysInsideTheRectangle) {
+  // Bands deeper than the rectangle stop at its far edge: 4 x 3 pixels with width 50 are
+  // each reached once by every band, and nothing around them changes.
+  Canvas canvas = makeCanvas(20, 20);
+  strokeRect(canvas, RectF{5, 5, 4, 3}, kHalfBlack, 50.0f, std::nullopt);
+  EXPECT_EQ(countNot(canvas, kWhite), 12);
+  for (int y = 5; y < 8; ++y)
+    for (int x = 5; x < 9; ++x) EXPECT_EQ(pixel(canvas, x, y), whiteBlendedTimes(4)) << x << "," << y;
+
+  // A rectangle without rows keeps its two one-pixel edge lines, however wide the outline.
+  canvas = makeCanvas(20, 20);
+  strokeRect(canvas, RectF{5, 5, 4, 0}, kHalfBlack, 3.0f, std::nullopt);
+  EXPECT_EQ(countNot(canvas, kWhite), 8);
+  for (int x = 5; x < 9; ++x) {
+    EXPECT_EQ(pixel(canvas, x, 4), whiteBlendedTimes(1));
+    EXPECT_EQ(pixel(canvas, x, 5), whiteBlendedTimes(1));
+  }
+}
+
 TEST(DrawPolyline, StampWidthFollowsLineWidth) {
   const struct {
     float width;

@@ -50,14 +50,19 @@ inline void strokeRect(Canvas& c, const RectF& r, Rgba col, float width, const s
   const auto X0 = static_cast<std::int64_t>(std::floor(r.x)), Y0 = static_cast<std::int64_t>(std::floor(r.y));
   const auto X1 = static_cast<std::int64_t>(std::ceil(r.x + r.width));
   const auto Y1 = static_cast<std::int64_t>(std::ceil(r.y + r.height));
+  // Passes stop at the far edge; the first pass always runs, even without rows or columns.
   for (std::int64_t v = 0; v < t; ++v) {
-    for (std::int64_t x = X0; x < X1; ++x) {
-      blend(c, x, Y0 + v, col, clip);
-      blend(c, x, Y1 - 1 - v, col, clip);
+    if (v == 0 || v < Y1 - Y0) {
+      for (std::int64_t x = X0; x < X1; ++x) {
+        blend(c, x, Y0 + v, col, clip);
+        blend(c, x, Y1 - 1 - v, col, clip);
+      }
     }
-    for (std::int64_t y = Y0; y < Y1; ++y) {
-      blend(c, X0 + v, y, col, clip);
-      blend(c, X1 - 1 - v, y, col, clip);
+    if (v == 0 || v < X1 - X0) {
+      for (std::int64_t y = Y0; y < Y1; ++y) {
+        blend(c, X0 + v, y, col, clip);
+        blend(c, X1 - 1 - v, y, col, clip);
+      }
     }
   }
 }

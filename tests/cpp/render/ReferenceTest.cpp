@@ -349,7 +349,7 @@ TEST(HugeGeometry, CostsNoMoreThanTheCanvasAndKeepsThePixels) {
     }
   }
   // Outline bands far wider than the canvas: only the visible part of each band is
-  // visited, and passes that reach beyond the rectangle still blend as the rule says.
+  // visited, and no pass reaches beyond the rectangle.
   {
     Canvas fast = makeCanvas(kW, kH, bg);
     Canvas ref = fast;
