@@ -62,7 +62,8 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
             const PixelRect vis = visibleArea(canvas, clip);
             if (vis.valid()) {
               fillRectWith(canvas, c.rect, painters.get(c.fill), vis);
-              strokeRectWith(canvas, c.rect, painters.get(c.stroke), c.strokeWidth, vis);
+              // No painter for an outline that draws nothing: it could evict the fill's slot.
+              if (c.strokeWidth > 0.0f) strokeRectWith(canvas, c.rect, painters.get(c.stroke), c.strokeWidth, vis);
             }
           } else if constexpr (std::is_same_v<T, PolylineCommand>) {
             drawPolyline(canvas, c.points, c.color, c.width, clip);
