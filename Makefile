@@ -9,8 +9,9 @@ VENV := .venv
 PY := $(VENV)/bin/python
 CMAKE := $(VENV)/bin/cmake
 SOURCES := $(shell find src bindings -type f 2>/dev/null) CMakeLists.txt pyproject.toml
-CPP_TESTS := $(shell find tests/cpp -type f 2>/dev/null)
-CPP_BUILD := build/cpp
+# pip builds the module here (pyproject.toml); the C++ tests are built in the same tree, so a
+# clean `make test` compiles the core once.
+MODULE_BUILD := build/module
 
 .PHONY: all demo golden test test-cpp test-python bench clean test-sanitize fuzz-build fuzz-smoke fuzz
 all: test
@@ -23,13 +24,10 @@ $(VENV)/.module: $(VENV)/.requirements $(SOURCES)
 	$(PY) -m pip install -q --disable-pip-version-check --no-build-isolation --no-deps .
 	touch $@
 
-$(CPP_BUILD)/build.ninja: $(VENV)/.requirements CMakeLists.txt
-	$(CMAKE) -S . -B $(CPP_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
-	  -DCMAKE_BUILD_TYPE=Release -DTARQUELL_BUILD_TESTS=ON -DTARQUELL_BUILD_PYTHON=OFF
-
-test-cpp: $(CPP_BUILD)/build.ninja
-	$(CMAKE) --build $(CPP_BUILD)
-	cd $(CPP_BUILD) && ../../$(VENV)/bin/ctest --output-on-failure
+test-cpp: $(VENV)/.module
+	$(CMAKE) -S . -B $(MODULE_BUILD) -DTARQUELL_BUILD_TESTS=ON >/dev/null
+	$(CMAKE) --build $(MODULE_BUILD)
+	cd $(MODULE_BUILD) && ../../$(VENV)/bin/ctest -j2 --output-on-failure
 
 test-python: $(VENV)/.module
 	$(PY) -m pytest -q tests/python

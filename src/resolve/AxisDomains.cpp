@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "resolve/FieldAccess.h"
+#include "resolve/ResolveError.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
@@ -30,16 +31,14 @@ struct SlotState {
   float derivedPadding = 0.0f;
 };
 
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error("resolvePlotIR: " + message); }
-
 std::size_t slotIndex(AxisSlot slot) { return static_cast<std::size_t>(slot); }
 
 void checkLinearScale(const AxisSpec& axis, const std::string& axisPath) {
-  if (trimLower(axis.scale) != "linear") fail("unsupported axis scale '" + axis.scale + "' at '" + axisPath + ".scale'");
+  if (trimLower(axis.scale) != "linear") failResolve("unsupported axis scale '" + axis.scale + "' at '" + axisPath + ".scale'");
 }
 
 void checkOrdered(const AxisDomain& d, const std::string& axisPath) {
-  if (d.min > d.max) fail("axis min must be <= max at '" + axisPath + "'");
+  if (d.min > d.max) failResolve("axis min must be <= max at '" + axisPath + "'");
 }
 
 AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::string& axisPath) {
@@ -54,9 +53,9 @@ AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::s
     if (i == 0) {
       kind = source.column.kind;
     } else if (source.column.kind != kind) {
-      fail("mixed data categories on axis '" + axisPath + "'");
+      failResolve("mixed data categories on axis '" + axisPath + "'");
     }
-    if (source.column.kind != ColumnKind::number) fail("linear axis requires numeric data (at '" + source.layerPath + "')");
+    if (source.column.kind != ColumnKind::number) failResolve("linear axis requires numeric data (at '" + source.layerPath + "')");
     const auto range =
         source.rangeKnown ? source.knownRange : numericFieldRange(source.column, source.layerPath + ".data");
     if (!range) continue;
@@ -128,7 +127,7 @@ AxisSlot axisSlotFor(bool isX, AxisRole role, std::string_view path) {
     case AxisRole::secondary:
       return isX ? AxisSlot::xSecondary : AxisSlot::ySecondary;
     default:
-      fail("axis role cannot be 'null' at '" + std::string(path) + "'");
+      failResolve("axis role cannot be 'null' at '" + std::string(path) + "'");
   }
 }
 
@@ -155,7 +154,7 @@ AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
 
   for (const BoundLayer* bound : layers) {
     const std::uint32_t l = bound->layerIndex;
-    if (l >= panel.layers.size()) fail("bound layer index out of range at 'panels[" + std::to_string(panelIndex) + "]'");
+    if (l >= panel.layers.size()) failResolve("bound layer index out of range at 'panels[" + std::to_string(panelIndex) + "]'");
     const LayerSpec& layer = panel.layers[l];
     const std::string layerPath = layerPathFor(panelIndex, l);
 
@@ -179,25 +178,25 @@ AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
       if (state.mark == AxisMark::none) {
         state.mark = mark;
       } else if (state.mark != mark) {
-        fail("axis '" + axisPathFor(panelIndex, slot) + "' mixes data and derived layer mappings");
+        failResolve("axis '" + axisPathFor(panelIndex, slot) + "' mixes data and derived layer mappings");
       }
     }
 
     if (scatter) {
-      if (scatter->datasetIndex >= datasets.size()) fail("scatter dataset index out of range at '" + layerPath + "'");
+      if (scatter->datasetIndex >= datasets.size()) failResolve("scatter dataset index out of range at '" + layerPath + "'");
       const BoundDataset& dataset = datasets[scatter->datasetIndex];
       if (scatter->x >= dataset.fields.size() || scatter->y >= dataset.fields.size()) {
-        fail("scatter field index out of range at '" + layerPath + "'");
+        failResolve("scatter field index out of range at '" + layerPath + "'");
       }
       const float padding = layer.scatterConfig.domainPadding;
       slots[slotIndex(xSlot)].sources.push_back({dataset.fields[scatter->x], padding, layerPath, false, {}});
       slots[slotIndex(ySlot)].sources.push_back({dataset.fields[scatter->y], padding, layerPath, false, {}});
     } else if (histogram) {
       HistogramPrecompute pre = precomputeHistogram(layer, *histogram, datasets, panelIndex, l);
-      if (histogram->datasetIndex >= datasets.size()) fail("histogram dataset index out of range at '" + layerPath + "'");
+      if (histogram->datasetIndex >= datasets.size()) failResolve("histogram dataset index out of range at '" + layerPath + "'");
       const BoundDataset& dataset = datasets[histogram->datasetIndex];
       if (histogram->data >= dataset.fields.size()) {
-        fail("histogram data field index out of range at '" + layerPath + "'");
+        failResolve("histogram data field index out of range at '" + layerPath + "'");
       }
       const float padding = layer.histogramConfig.domainPadding;
       const bool dataOnX = histogram->dataAxis == HistogramDataAxis::x;

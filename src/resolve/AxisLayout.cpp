@@ -6,6 +6,7 @@
 
 #include "resolve/AxisDomains.h"
 #include "resolve/Primitives.h"
+#include "resolve/ResolveError.h"
 #include "spec/Limits.h"
 #include "spec/TextNormalize.h"
 
@@ -13,19 +14,17 @@ namespace Tarquell {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error("resolvePlotIR: " + message); }
-
 // Every tick makes a polyline and every major tick a measured label, so their numbers are
 // bounded before any position is computed. Minor ticks count only where they would be made.
 void checkTickLimits(const AxisSpec& axis, std::string_view axisPath) {
   if (axis.tickCount > kMaxTickCount) {
-    fail("tickCount exceeds the limit of " + std::to_string(kMaxTickCount) + " at '" + std::string(axisPath) +
+    failResolve("tickCount exceeds the limit of " + std::to_string(kMaxTickCount) + " at '" + std::string(axisPath) +
          ".tickCount'");
   }
   if (axis.tickLineVisible && axis.showMinorTicks && axis.minorTickCount > 0 && axis.tickCount > 1) {
     const std::uint64_t minor = std::uint64_t{axis.minorTickCount} * (axis.tickCount - 1u);
     if (minor > kMaxMinorTicks) {
-      fail("minor ticks exceed the limit of " + std::to_string(kMaxMinorTicks) + " at '" + std::string(axisPath) +
+      failResolve("minor ticks exceed the limit of " + std::to_string(kMaxMinorTicks) + " at '" + std::string(axisPath) +
            ".minorTickCount'");
     }
   }
@@ -34,10 +33,10 @@ void checkTickLimits(const AxisSpec& axis, std::string_view axisPath) {
 // Checks shared by measuring and building a visible axis.
 void checkAxisSettings(const AxisSpec& axis, std::string_view axisPath) {
   if (trimLower(axis.scale) != "linear") {
-    fail("unsupported axis scale '" + axis.scale + "' at '" + std::string(axisPath) + ".scale'");
+    failResolve("unsupported axis scale '" + axis.scale + "' at '" + std::string(axisPath) + ".scale'");
   }
   if (axis.lineWidth < 0.0f || axis.tickWidth < 0.0f || axis.tickLength < 0.0f || axis.gridWidth < 0.0f) {
-    fail("negative axis widths/lengths are not allowed at '" + std::string(axisPath) + "'");
+    failResolve("negative axis widths/lengths are not allowed at '" + std::string(axisPath) + "'");
   }
   checkTickLimits(axis, axisPath);
 }
@@ -51,7 +50,7 @@ TextBox measureTickLabel(const AxisSpec& axis, std::uint32_t index, std::uint32_
   labelStyle.box.y.reset();
   TextBox box = measureTextBox(labelStyle, engine, std::string(axisPath) + ".tickLabels[" + std::to_string(index) + "]");
   if (box.width < 0.0f || box.height < 0.0f) {
-    fail("measured tick label size is negative at '" + std::string(axisPath) + "'");
+    failResolve("measured tick label size is negative at '" + std::string(axisPath) + "'");
   }
   return box;
 }
@@ -122,7 +121,7 @@ double tickValue(std::uint32_t index, std::uint32_t count, AxisDomain domain, bo
 std::string formatTickLabel(double value, const AxisSpec& axis, std::string_view axisPath) {
   const std::string format = trimLower(axis.tickLabelFormat);
   if (!format.empty() && format != "auto") {
-    fail("unsupported tick label format '" + axis.tickLabelFormat + "' at '" + std::string(axisPath) +
+    failResolve("unsupported tick label format '" + axis.tickLabelFormat + "' at '" + std::string(axisPath) +
          ".tickLabelFormat'");
   }
   // to_chars follows the "C" locale's %.6g whatever the process locale says.
@@ -218,7 +217,7 @@ RectF resolveDataRect(const PanelSpec& panel, std::uint32_t panelIndex, const st
     const RectF rect{axisArea.x + m.left, axisArea.y + m.top, axisArea.width - m.left - m.right,
                      axisArea.height - m.top - m.bottom};
     if (!(rect.width > 0.0f) || !(rect.height > 0.0f)) {
-      fail("axis decorations leave no data space at 'panels[" + std::to_string(panelIndex) + "]'");
+      failResolve("axis decorations leave no data space at 'panels[" + std::to_string(panelIndex) + "]'");
     }
     candidate = rect;
   }

@@ -9,19 +9,18 @@
 #include "resolve/Panel.h"
 #include "resolve/Primitives.h"
 #include "resolve/ResolvePlot.h"
+#include "resolve/ResolveError.h"
 #include "spec/Limits.h"
 
 namespace Tarquell {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error("resolvePlotIR: " + message); }
-
 // Fails when the figure has more pixels than a canvas may hold.
 void checkCanvasSize(const FigureSpec& figure) {
   const std::uint64_t pixels = std::uint64_t{figure.width} * figure.height;
   if (pixels > kMaxCanvasPixels) {
-    fail("figure of " + std::to_string(figure.width) + " x " + std::to_string(figure.height) +
+    failResolve("figure of " + std::to_string(figure.width) + " x " + std::to_string(figure.height) +
          " pixels exceeds the limit of " + std::to_string(kMaxCanvasPixels) + " pixels at 'figure'");
   }
 }
@@ -31,12 +30,12 @@ void checkCanvasSize(const FigureSpec& figure) {
 RectF figureContentRect(const FigureSpec& figure) {
   const Padding& pad = figure.padding;
   if (pad.left < 0.0f || pad.right < 0.0f || pad.top < 0.0f || pad.bottom < 0.0f) {
-    fail("figure padding must be non-negative");
+    failResolve("figure padding must be non-negative");
   }
   const float w = static_cast<float>(figure.width);
   const float h = static_cast<float>(figure.height);
   const RectF content{pad.left, pad.top, w - pad.left - pad.right, h - pad.top - pad.bottom};
-  if (!(content.width > 0.0f) || !(content.height > 0.0f)) fail("figure padding leaves no usable space");
+  if (!(content.width > 0.0f) || !(content.height > 0.0f)) failResolve("figure padding leaves no usable space");
   return content;
 }
 
@@ -76,10 +75,10 @@ ResolvedTitle resolveFigureTitle(const FigureSpec& figure, const RectF& content,
 std::vector<GridCell> layoutPanelGrid(const LayoutSpec& layout, const std::vector<PanelSpec>& panels,
                                       const RectF& panelArea) {
   const std::uint32_t rows = layout.rows, cols = layout.cols;
-  if (rows == 0 || cols == 0) fail("layout rows/cols must be greater than zero");
+  if (rows == 0 || cols == 0) failResolve("layout rows/cols must be greater than zero");
   const std::uint64_t cells = static_cast<std::uint64_t>(rows) * cols;
   if (cells > kMaxGridCells) {
-    fail("layout rows x cols exceeds the limit of " + std::to_string(kMaxGridCells) + " at 'layout'");
+    failResolve("layout rows x cols exceeds the limit of " + std::to_string(kMaxGridCells) + " at 'layout'");
   }
   const std::uint64_t count = std::min<std::uint64_t>(cells, panels.size());
 
@@ -87,11 +86,11 @@ std::vector<GridCell> layoutPanelGrid(const LayoutSpec& layout, const std::vecto
   for (std::uint64_t j = 0; j < count; ++j) {
     if (!panels[j].visible) continue;  // its cell stays empty
     const float gap = layout.gap;
-    if (gap < 0.0f) fail("layout gap must be non-negative");
+    if (gap < 0.0f) failResolve("layout gap must be non-negative");
     const float colsF = static_cast<float>(cols), rowsF = static_cast<float>(rows);
     const float freeWidth = panelArea.width - std::max(colsF - 1.0f, 0.0f) * gap;
     const float freeHeight = panelArea.height - std::max(rowsF - 1.0f, 0.0f) * gap;
-    if (!(freeWidth > 0.0f) || !(freeHeight > 0.0f)) fail("panel gaps leave no positive panel layout space");
+    if (!(freeWidth > 0.0f) || !(freeHeight > 0.0f)) failResolve("panel gaps leave no positive panel layout space");
     const float cellWidth = freeWidth / colsF;
     const float cellHeight = freeHeight / rowsF;
     const float column = static_cast<float>(j % cols);
@@ -112,7 +111,7 @@ PlotIR resolvePlotIR(const PlotSpec& spec, const BoundIR& bound, const ITextEngi
 
   ResolvedTitle title = resolveFigureTitle(figure, content, engine);
   if (!(content.width > 0.0f) || !(content.height - title.height > 0.0f)) {
-    fail("figure title and padding leave no panel layout space");
+    failResolve("figure title and padding leave no panel layout space");
   }
 
   std::vector<MeasuredLegend> measured;

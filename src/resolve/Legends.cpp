@@ -5,12 +5,11 @@
 #include <string>
 
 #include "resolve/Primitives.h"
+#include "resolve/ResolveError.h"
 
 namespace Tarquell {
 
 namespace {
-
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error("resolvePlotIR: " + message); }
 
 std::string legendPath(std::uint64_t legendIndex) { return "figure.legends[" + std::to_string(legendIndex) + "]"; }
 
@@ -19,11 +18,11 @@ std::string legendPath(std::uint64_t legendIndex) { return "figure.legends[" + s
 MeasuredLegendElement measureLegendElement(const LegendElementSpec& element, const ITextEngine* engine,
                                            std::string_view elementPath) {
   const std::string e(elementPath);
-  if (element.iconSize < 0.0f) fail("'" + e + ".iconSize' must be non-negative");
-  if (element.labelGap < 0.0f) fail("'" + e + ".labelGap' must be non-negative");
+  if (element.iconSize < 0.0f) failResolve("'" + e + ".iconSize' must be non-negative");
+  if (element.labelGap < 0.0f) failResolve("'" + e + ".labelGap' must be non-negative");
   const float iconWidth = element.iconBox.width.value_or(element.iconSize);
   const float iconHeight = element.iconBox.height.value_or(element.iconSize);
-  if (iconWidth < 0.0f || iconHeight < 0.0f) fail("'" + e + ".iconBox' width/height must be non-negative");
+  if (iconWidth < 0.0f || iconHeight < 0.0f) failResolve("'" + e + ".iconBox' width/height must be non-negative");
 
   const Rgba iconColor = parseColor(element.iconColor, e + ".iconColor");
   MeasuredLegendElement out;
@@ -51,7 +50,7 @@ MeasuredLegend measureLegend(const LegendSpec& legend, std::uint64_t legendIndex
   const Padding& pad = legend.padding;
   const std::string path = legendPath(legendIndex);
   if (pad.left < 0.0f || pad.right < 0.0f || pad.top < 0.0f || pad.bottom < 0.0f || legend.gap < 0.0f) {
-    fail("legend padding and gap must be non-negative at '" + path + "'");
+    failResolve("legend padding and gap must be non-negative at '" + path + "'");
   }
   MeasuredLegend out;
   out.legendIndex = legendIndex;
@@ -67,7 +66,7 @@ MeasuredLegend measureLegend(const LegendSpec& legend, std::uint64_t legendIndex
   const float gaps = n >= 2 ? static_cast<float>(n - 1) * legend.gap : 0.0f;
   out.width = legend.box.width ? *legend.box.width : maxWidth + pad.left + pad.right;
   out.height = legend.box.height ? *legend.box.height : ((sumHeight + pad.top) + gaps) + pad.bottom;
-  if (out.width < 0.0f || out.height < 0.0f) fail("legend box width/height must be non-negative");
+  if (out.width < 0.0f || out.height < 0.0f) failResolve("legend box width/height must be non-negative");
   return out;
 }
 
@@ -77,7 +76,7 @@ LegendAreas layoutLegendAreas(const std::vector<LegendSpec>& legends, const std:
   for (const MeasuredLegend& m : measured) {
     if (!legends[m.legendIndex].overlay) columnWidth = std::max(columnWidth, m.width);
   }
-  if (columnWidth >= content.width) fail("non-overlay legends leave no panel layout width");
+  if (columnWidth >= content.width) failResolve("non-overlay legends leave no panel layout width");
   const float y = content.y + titleHeight;
   const float height = content.height - titleHeight;
   LegendAreas areas;
@@ -101,7 +100,7 @@ void placeLegends(bool overlay, const RectF& area, const std::vector<LegendSpec>
       if (!legends[m.legendIndex].box.y) anyFloating = true;
     }
     if (!(sum > 0.0f)) continue;
-    if (sum > area.height && anyFloating) fail("stacked legends exceed their vertical placement area");
+    if (sum > area.height && anyFloating) failResolve("stacked legends exceed their vertical placement area");
 
     float y = area.y;
     if (placement == LegendPlacement::center) {
@@ -113,7 +112,7 @@ void placeLegends(bool overlay, const RectF& area, const std::vector<LegendSpec>
       const MeasuredLegend& m = measured[i];
       if (!inStack(m)) continue;
       const LegendSpec& spec = legends[m.legendIndex];
-      if (m.width > area.width && !spec.box.x) fail("legend width exceeds its horizontal placement area");
+      if (m.width > area.width && !spec.box.x) failResolve("legend width exceeds its horizontal placement area");
       placed[i] = placeLegend(spec, m, area, y);
       y += m.height;
     }

@@ -11,13 +11,12 @@
 #include "resolve/HistogramLayer.h"
 #include "resolve/Primitives.h"
 #include "resolve/ScatterLayer.h"
+#include "resolve/ResolveError.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
 
 namespace {
-
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error("resolvePlotIR: " + message); }
 
 float axisLineHalfWidth(const AxisSpec& axis) {
   return (axis.visible && axis.axisLineVisible) ? axis.lineWidth * 0.5f : 0.0f;
@@ -68,12 +67,12 @@ ResolvedPanel resolvePanel(const PanelSpec& panel, std::uint32_t panelIndex, con
 
   const Padding& pad = panel.padding;
   if (pad.left < 0.0f || pad.right < 0.0f || pad.top < 0.0f || pad.bottom < 0.0f) {
-    fail("panel padding must be non-negative at '" + panelPath + "'");
+    failResolve("panel padding must be non-negative at '" + panelPath + "'");
   }
   const RectF content{pad.left + cell.x, pad.top + cell.y, (cell.width - pad.left) - pad.right,
                       (cell.height - pad.top) - pad.bottom};
   if (!(content.width > 0.0f) || !(content.height > 0.0f)) {
-    fail("panel padding leaves no content space at '" + panelPath + "'");
+    failResolve("panel padding leaves no content space at '" + panelPath + "'");
   }
 
   ResolvedTitle title = resolvePanelTitle(panel, content, panelIndex, engine);
@@ -82,7 +81,7 @@ ResolvedPanel resolvePanel(const PanelSpec& panel, std::uint32_t panelIndex, con
 
   const RectF axisArea{content.x, titleHeight + content.y, content.width, content.height - titleHeight};
   if (!(axisArea.width > 0.0f) || !(axisArea.height > 0.0f)) {
-    fail("panel title and padding leave no axis/data space at '" + panelPath + "'");
+    failResolve("panel title and padding leave no axis/data space at '" + panelPath + "'");
   }
 
   // Drawing order: ascending zIndex, ties by layer index.
@@ -115,13 +114,13 @@ ResolvedPanel resolvePanel(const PanelSpec& panel, std::uint32_t panelIndex, con
   const float hys = axisLineHalfWidth(panel.ySecondary);
   out.dataClipRect = {hy + d.x, hxs + d.y, d.width - (hys + hy), d.height - (hx + hxs)};
   if (out.dataClipRect.width < 0.0f || out.dataClipRect.height < 0.0f) {
-    fail("axis line widths leave negative data clip size at '" + panelPath + "'");
+    failResolve("axis line widths leave negative data clip size at '" + panelPath + "'");
   }
 
   out.layers.reserve(ordered.size());
   for (const BoundLayer* boundLayer : ordered) {
     const std::uint32_t l = boundLayer->layerIndex;
-    if (l >= panel.layers.size()) fail("bound layer index out of range at '" + panelPath + "'");
+    if (l >= panel.layers.size()) failResolve("bound layer index out of range at '" + panelPath + "'");
     const LayerSpec& layer = panel.layers[l];
     if (!layer.visible) continue;
     const std::string layerPath = layerPathFor(panelIndex, l);
@@ -149,7 +148,7 @@ ResolvedPanel resolvePanel(const PanelSpec& panel, std::uint32_t panelIndex, con
       out.layers.push_back(resolveHistogramLayer(layer, *boundLayer, panelIndex, l, *binding, domainOf(xSlot),
                                                  domainOf(ySlot), d, xAxis, yAxis, pre->second));
     } else {
-      fail("unsupported layer type '" + layer.type + "' at '" + layerPath + ".type'");
+      failResolve("unsupported layer type '" + layer.type + "' at '" + layerPath + ".type'");
     }
   }
   return out;

@@ -12,7 +12,6 @@ using namespace RenderTest;
 
 namespace {
 
-const Rgba kWhite{255, 255, 255, 255};
 const Rgba kFill{200, 30, 40, 255};
 
 MarkerBatch batch(MarkerShape shape, std::vector<PointF> positions, std::vector<float> sizes,

@@ -11,7 +11,6 @@ using namespace RenderTest;
 
 namespace {
 
-const Rgba kWhite{255, 255, 255, 255};
 const Rgba kBlack{0, 0, 0, 255};
 const Rgba kHalfBlack{0, 0, 0, 128};
 

@@ -12,6 +12,8 @@ namespace RenderTest {
 
 using namespace Tarquell;
 
+inline const Rgba kWhite{255, 255, 255, 255};
+
 inline Canvas makeCanvas(int w, int h, Rgba bg = Rgba{255, 255, 255, 255}) {
   Canvas c;
   c.width = w;

@@ -13,7 +13,6 @@ using namespace RenderTest;
 
 namespace {
 
-const Rgba kWhite{255, 255, 255, 255};
 
 class TextDrawing : public ::testing::Test {
  protected:

@@ -18,7 +18,7 @@ using layers_test::stringColumn;
 
 namespace {
 
-const std::string kLayer = "panels[1].layers[0]";
+const std::string kHistogramLayer = "panels[1].layers[0]";
 
 class HistogramLayerTest : public ::testing::Test {
  protected:
@@ -245,7 +245,7 @@ TEST_F(HistogramLayerTest, EmptyColumnStillParsesColors) {
   layer.histogramMapping.color.mapping.categories = {"1"};
   layer.histogramMapping.color.mapping.values = {"#12345"};
   expectRuntimeError([&] { resolve(p); },
-                     "resolvePlotIR: '" + kLayer +
+                     "resolvePlotIR: '" + kHistogramLayer +
                          ".mapping.color.colorMapping-histogram.values[0]' color must be '#RRGGBB' or '#RRGGBBAA' "
                          "(got '#12345')");
 }
@@ -253,23 +253,23 @@ TEST_F(HistogramLayerTest, EmptyColumnStillParsesColors) {
 TEST_F(HistogramLayerTest, PrecomputeErrors) {
   const std::vector<std::string> words = {"a", "b", "a", "a"};
   const std::vector<std::string> three = {"a", "b", "a"};
-  const std::string colorMap = kLayer + ".mapping.color.colorMapping-histogram";
+  const std::string colorMap = kHistogramLayer + ".mapping.color.colorMapping-histogram";
   const struct {
     std::function<void()> setup;
     std::string message;
   } cases[] = {
       {[&] { binding.datasetIndex = 3; },
-       "resolvePlotIR: histogram dataset index out of range at '" + kLayer + "'"},
-      {[&] { binding.data = 1; }, "resolvePlotIR: histogram data field index out of range at '" + kLayer + "'"},
+       "resolvePlotIR: histogram dataset index out of range at '" + kHistogramLayer + "'"},
+      {[&] { binding.data = 1; }, "resolvePlotIR: histogram data field index out of range at '" + kHistogramLayer + "'"},
       {[&] { datasets[0].fields[0] = stringColumn(words); },
-       "resolvePlotIR: histogram data field must be numeric at '" + kLayer + ".mapping.data.field'"},
+       "resolvePlotIR: histogram data field must be numeric at '" + kHistogramLayer + ".mapping.data.field'"},
       {[&] {
          layer.histogramConfig.binCount = 0;
          data[0] = std::numeric_limits<double>::infinity();
        },
-       "resolvePlotIR: histogram binCount must be > 0 at '" + kLayer + ".config.binCount'"},
+       "resolvePlotIR: histogram binCount must be > 0 at '" + kHistogramLayer + ".config.binCount'"},
       {[&] { layer.histogramConfig.binCount = 100001; },
-       "resolvePlotIR: histogram binCount exceeds the limit of 100000 at '" + kLayer + ".config.binCount'"},
+       "resolvePlotIR: histogram binCount exceeds the limit of 100000 at '" + kHistogramLayer + ".config.binCount'"},
       {[&] {
          layer.histogramConfig.binCount = 100000;
          std::vector<std::string> many(11, "#000000");
@@ -280,8 +280,8 @@ TEST_F(HistogramLayerTest, PrecomputeErrors) {
          data[3] = std::numeric_limits<double>::quiet_NaN();
          binding.color = 7;
        },
-       "resolvePlotIR: non-finite numeric value at '" + kLayer + ".mapping.data.field'"},
-      {[&] { binding.color = 7; }, "resolvePlotIR: histogram color field index out of range at '" + kLayer + "'"},
+       "resolvePlotIR: non-finite numeric value at '" + kHistogramLayer + ".mapping.data.field'"},
+      {[&] { binding.color = 7; }, "resolvePlotIR: histogram color field index out of range at '" + kHistogramLayer + "'"},
       {[&] {
          colorBy(words, {"a"}, {});
          layer.histogramMapping.color.mapping.type = "contiguous";
@@ -292,13 +292,13 @@ TEST_F(HistogramLayerTest, PrecomputeErrors) {
       {[&] { colorBy(words, {"a"}, {"#000000"}); },
        "resolvePlotIR: value 'b' at row 1 does not match any string bin category at '" + colorMap + "'"},
       {[&] { colorBy(three, {"a", "b"}, {"#000000", "#ffffff"}); },
-       "resolvePlotIR: histogram color field size mismatch at '" + kLayer + "'"},
+       "resolvePlotIR: histogram color field size mismatch at '" + kHistogramLayer + "'"},
       {[&] {
          data = {1e16, 1e16 + 2, 1e16 + 4, 1e16 + 4};
          layer.histogramConfig.binCount = 8;
          layer.histogramConfig.valueMode = HistogramValueMode::density;
        },
-       "resolvePlotIR: histogram density requires positive bin widths at '" + kLayer + "'"},
+       "resolvePlotIR: histogram density requires positive bin widths at '" + kHistogramLayer + "'"},
   };
   const std::vector<double> original = data;
   for (const auto& c : cases) {
@@ -314,7 +314,7 @@ TEST_F(HistogramLayerTest, PrecomputeErrors) {
 
 TEST_F(HistogramLayerTest, ResolveErrors) {
   const HistogramPrecompute p = precompute();
-  const std::string colorMap = kLayer + ".mapping.color.colorMapping-histogram";
+  const std::string colorMap = kHistogramLayer + ".mapping.color.colorMapping-histogram";
   HistogramPrecompute twoSeries = p;
   twoSeries.bins.push_back({5, std::vector<double>(4, 1.0)});
   HistogramPrecompute shortSeries = p;
@@ -328,9 +328,9 @@ TEST_F(HistogramLayerTest, ResolveErrors) {
          layer.histogramStyle.fillColor = "#1234567";
          layer.histogramStyle.strokeColor = "";
        },
-       &p, "resolvePlotIR: '" + kLayer + ".style.fillColor' color must be '#RRGGBB' or '#RRGGBBAA' (got '#1234567')"},
+       &p, "resolvePlotIR: '" + kHistogramLayer + ".style.fillColor' color must be '#RRGGBB' or '#RRGGBBAA' (got '#1234567')"},
       {[&] { layer.histogramStyle.strokeColor = ""; }, &p,
-       "resolvePlotIR: '" + kLayer + ".style.strokeColor' color must not be empty"},
+       "resolvePlotIR: '" + kHistogramLayer + ".style.strokeColor' color must not be empty"},
       {[&] {
          binding.color = 0;
          layer.histogramMapping.color.mapping = {"gradient", {"1"}, {"#000000"}, "", ""};
@@ -345,18 +345,18 @@ TEST_F(HistogramLayerTest, ResolveErrors) {
          binding.color = 0;
          layer.histogramMapping.color.mapping = {"bins", {"1", "2"}, {"#000000", "#ffffff", "junk"}, "", ""};
        },
-       &twoSeries, "resolvePlotIR: histogram color bin index out of range at '" + kLayer + "'"},
-      {[] {}, &shortSeries, "resolvePlotIR: internal histogram series bin mismatch at '" + kLayer + "'"},
+       &twoSeries, "resolvePlotIR: histogram color bin index out of range at '" + kHistogramLayer + "'"},
+      {[] {}, &shortSeries, "resolvePlotIR: internal histogram series bin mismatch at '" + kHistogramLayer + "'"},
       {[&] {
          layer.histogramStats.showMeanLine = true;
          layer.histogramStats.meanLineColor = "#00000g";
        },
-       &p, "resolvePlotIR: '" + kLayer + ".stats.meanLineColor' has invalid color '#00000g'"},
+       &p, "resolvePlotIR: '" + kHistogramLayer + ".stats.meanLineColor' has invalid color '#00000g'"},
       {[&] {
          layer.histogramStats.showMedianLine = true;
          layer.histogramStats.medianLineColor = "blue";
        },
-       &p, "resolvePlotIR: '" + kLayer + ".stats.medianLineColor' color must start with '#'"},
+       &p, "resolvePlotIR: '" + kHistogramLayer + ".stats.medianLineColor' color must start with '#'"},
   };
   for (const auto& c : cases) {
     layer = LayerSpec{};

@@ -61,7 +61,7 @@ TEST(JitterOffset, ReferenceValuesAndBounds) {
 
 namespace {
 
-const std::string kLayer = "panels[0].layers[1]";
+const std::string kScatterLayer = "panels[0].layers[1]";
 
 class ScatterLayerTest : public ::testing::Test {
  protected:
@@ -264,9 +264,9 @@ TEST_F(ScatterLayerTest, Errors) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::string> words = {"a", "b", "a"};
   const std::vector<double> two = {1, 2};
-  const std::string colorMap = kLayer + ".mapping.color.colorMapping-scatter";
-  const std::string sizeMap = kLayer + ".mapping.size.sizeMapping-scatter";
-  const std::string labelMap = kLayer + ".mapping.label.labelMapping-scatter";
+  const std::string colorMap = kScatterLayer + ".mapping.color.colorMapping-scatter";
+  const std::string sizeMap = kScatterLayer + ".mapping.size.sizeMapping-scatter";
+  const std::string labelMap = kScatterLayer + ".mapping.label.labelMapping-scatter";
   auto colorOn = [&](const DataView& v, ColorMapping m) {
     binding.color = addColumn(v);
     layer.scatterMapping.color.mapping = std::move(m);
@@ -279,37 +279,37 @@ TEST_F(ScatterLayerTest, Errors) {
     std::function<void()> setup;
     std::string message;
   } cases[] = {
-      {[&] { binding.datasetIndex = 1; }, "resolvePlotIR: scatter dataset index out of range at " + kLayer},
-      {[&] { binding.y = 2; }, "resolvePlotIR: scatter x/y field index out of range at " + kLayer},
+      {[&] { binding.datasetIndex = 1; }, "resolvePlotIR: scatter dataset index out of range at " + kScatterLayer},
+      {[&] { binding.y = 2; }, "resolvePlotIR: scatter x/y field index out of range at " + kScatterLayer},
       {[&] { datasets[0].fields[1] = stringColumn(words); },
-       "resolvePlotIR: scatter x/y fields must be numeric at '" + kLayer + "'"},
+       "resolvePlotIR: scatter x/y fields must be numeric at '" + kScatterLayer + "'"},
       {[&] {
          ys[2] = nan;
          layer.scatterStyle.markerShape = "star";
        },
-       "resolvePlotIR: non-finite numeric value at '" + kLayer + ".mapping.y.field'"},
+       "resolvePlotIR: non-finite numeric value at '" + kScatterLayer + ".mapping.y.field'"},
       {[&] {
          xs[1] = nan;
          ys[1] = nan;
        },
-       "resolvePlotIR: non-finite numeric value at '" + kLayer + ".mapping.x.field'"},
+       "resolvePlotIR: non-finite numeric value at '" + kScatterLayer + ".mapping.x.field'"},
       {[&] { datasets[0].fields[1] = numberColumn(two); },
-       "resolvePlotIR: scatter x/y field size mismatch at '" + kLayer + "'"},
+       "resolvePlotIR: scatter x/y field size mismatch at '" + kScatterLayer + "'"},
       {[&] {
          layer.scatterStyle.markerShape = "star";
          layer.scatterStyle.fillColor = "#zzzzzz";
        },
-       "resolvePlotIR: unsupported marker shape 'star' at '" + kLayer + ".style.markerShape'"},
+       "resolvePlotIR: unsupported marker shape 'star' at '" + kScatterLayer + ".style.markerShape'"},
       {[&] {
          layer.scatterStyle.fillColor = "#zzzzzz";
          layer.scatterStyle.strokeColor = "";
        },
-       "resolvePlotIR: '" + kLayer + ".style.fillColor' has invalid color '#zzzzzz'"},
+       "resolvePlotIR: '" + kScatterLayer + ".style.fillColor' has invalid color '#zzzzzz'"},
       {[&] { layer.scatterStyle.strokeColor = ""; },
-       "resolvePlotIR: '" + kLayer + ".style.strokeColor' color must not be empty"},
+       "resolvePlotIR: '" + kScatterLayer + ".style.strokeColor' color must not be empty"},
       {[&] { layer.scatterStyle.markerSize = -1.0f; },
-       "resolvePlotIR: scatter marker size must be non-negative at '" + kLayer + ".style.markerSize'"},
-      {[&] { binding.color = 9; }, "resolvePlotIR: scatter color field index out of range at '" + kLayer + "'"},
+       "resolvePlotIR: scatter marker size must be non-negative at '" + kScatterLayer + ".style.markerSize'"},
+      {[&] { binding.color = 9; }, "resolvePlotIR: scatter color field index out of range at '" + kScatterLayer + "'"},
       {[&] { colorOn(stringColumn(words), {"bins", {"a", "b"}, {"#000000"}, "", ""}); },
        "resolvePlotIR: color bins categories exceed values at '" + colorMap + "'"},
       {[&] { colorOn(stringColumn(words), {"bins", {"a", "b"}, {"#000000", "red"}, "", ""}); },
@@ -317,25 +317,25 @@ TEST_F(ScatterLayerTest, Errors) {
       {[&] { colorOn(stringColumn(words), {"bins", {"a"}, {"#000000"}, "", ""}); },
        "resolvePlotIR: value 'b' at row 1 does not match any string bin category at '" + colorMap + "'"},
       {[&] { colorOn(stringColumn(words), {"contiguous", {}, {}, "#000000", "#ffffff"}); },
-       "resolvePlotIR: contiguous color mapping requires numeric data at '" + kLayer + ".mapping.color.field'"},
+       "resolvePlotIR: contiguous color mapping requires numeric data at '" + kScatterLayer + ".mapping.color.field'"},
       {[&] { colorOn(numberColumn(two), {"contiguous", {}, {}, "#000000", "#ffffff"}); },
-       "resolvePlotIR: contiguous color field size mismatch at '" + kLayer + "'"},
+       "resolvePlotIR: contiguous color field size mismatch at '" + kScatterLayer + "'"},
       {[&] { colorOn(numberColumn(xs), {"contiguous", {}, {}, "#00000", "#ffffff"}); },
        "resolvePlotIR: '" + colorMap + ".minValue' color must be '#RRGGBB' or '#RRGGBBAA' (got '#00000')"},
       {[&] { colorOn(numberColumn(xs), {"contiguous", {}, {}, "#000000", "ffffff"}); },
        "resolvePlotIR: '" + colorMap + ".maxValue' color must start with '#'"},
       {[&] { colorOn(numberColumn(xs), {"gradient", {}, {}, "#000000", "#ffffff"}); },
        "resolvePlotIR: unsupported scatter color mapping type 'gradient' at '" + colorMap + ".type'"},
-      {[&] { binding.size = 9; }, "resolvePlotIR: scatter size field index out of range at '" + kLayer + "'"},
+      {[&] { binding.size = 9; }, "resolvePlotIR: scatter size field index out of range at '" + kScatterLayer + "'"},
       {[&] { sizeOn(stringColumn(words), {"bins", {"a", "b"}, {1.0f}, 0, 0}); },
        "resolvePlotIR: size bins categories exceed values at '" + sizeMap + "'"},
       {[&] { sizeOn(stringColumn(words), {"contiguous", {}, {}, 1, 2}); },
-       "resolvePlotIR: contiguous size mapping requires numeric data at '" + kLayer + ".mapping.size.field'"},
+       "resolvePlotIR: contiguous size mapping requires numeric data at '" + kScatterLayer + ".mapping.size.field'"},
       {[&] { sizeOn(numberColumn(two), {"contiguous", {}, {}, 1, 2}); },
-       "resolvePlotIR: contiguous size field size mismatch at '" + kLayer + "'"},
+       "resolvePlotIR: contiguous size field size mismatch at '" + kScatterLayer + "'"},
       {[&] { sizeOn(numberColumn(xs), {" Linear ", {}, {}, 1, 2}); },
        "resolvePlotIR: unsupported scatter size mapping type ' Linear ' at '" + sizeMap + ".type'"},
-      {[&] { binding.label = 9; }, "resolvePlotIR: scatter label field index out of range at '" + kLayer + "'"},
+      {[&] { binding.label = 9; }, "resolvePlotIR: scatter label field index out of range at '" + kScatterLayer + "'"},
       {[&] {
          binding.label = addColumn(stringColumn(words));
          layer.scatterMapping.label.mapping = {{"a", "b"}, {"circle"}};
@@ -351,18 +351,18 @@ TEST_F(ScatterLayerTest, Errors) {
          layer.scatterStats.meanPointShape = "dot";
          layer.scatterStats.meanPointStrokeColor = "#1";
        },
-       "resolvePlotIR: unsupported marker shape 'dot' at '" + kLayer + ".stats.meanPointShape'"},
+       "resolvePlotIR: unsupported marker shape 'dot' at '" + kScatterLayer + ".stats.meanPointShape'"},
       {[&] {
          layer.scatterStats.showMeanPoint = true;
          layer.scatterStats.meanPointStrokeColor = "#1";
          layer.scatterStats.meanPointColor = "#2";
        },
-       "resolvePlotIR: '" + kLayer + ".stats.meanPointStrokeColor' color must be '#RRGGBB' or '#RRGGBBAA' (got '#1')"},
+       "resolvePlotIR: '" + kScatterLayer + ".stats.meanPointStrokeColor' color must be '#RRGGBB' or '#RRGGBBAA' (got '#1')"},
       {[&] {
          layer.scatterStats.showMeanPoint = true;
          layer.scatterStats.meanPointColor = "#2";
        },
-       "resolvePlotIR: '" + kLayer + ".stats.meanPointColor' color must be '#RRGGBB' or '#RRGGBBAA' (got '#2')"},
+       "resolvePlotIR: '" + kScatterLayer + ".stats.meanPointColor' color must be '#RRGGBB' or '#RRGGBBAA' (got '#2')"},
   };
   const std::vector<double> x0 = xs, y0 = ys;
   for (const auto& c : cases) {

@@ -21,9 +21,6 @@ TEST_P(CompileRejects, WithExactMessage) {
   expectCompileError(GetParam().json, GetParam().kind, GetParam().message);
 }
 
-constexpr ErrorKind RT = ErrorKind::runtime;
-constexpr ErrorKind IA = ErrorKind::invalidArgument;
-
 INSTANTIATE_TEST_SUITE_P(
     RootAndVersion, CompileRejects,
     ::testing::Values(

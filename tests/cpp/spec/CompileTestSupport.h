@@ -20,6 +20,9 @@ inline rapidjson::Document parseJson(const std::string& text) {
 inline PlotSpec compileText(const std::string& text) { return compileTemplateToSpec(parseJson(text)); }
 
 enum class ErrorKind { runtime, invalidArgument };
+// Short names for the long tables of expected errors.
+constexpr ErrorKind RT = ErrorKind::runtime;
+constexpr ErrorKind IA = ErrorKind::invalidArgument;
 
 inline const char* kindName(ErrorKind kind) {
   return kind == ErrorKind::runtime ? "runtime_error" : "invalid_argument";

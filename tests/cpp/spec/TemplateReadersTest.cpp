@@ -24,9 +24,6 @@ TEST_P(ReaderRejects, WithExactMessage) {
   expectCompileError(GetParam().json, GetParam().kind, GetParam().message);
 }
 
-constexpr ErrorKind RT = ErrorKind::runtime;
-constexpr ErrorKind IA = ErrorKind::invalidArgument;
-
 INSTANTIATE_TEST_SUITE_P(
     TypeTails, ReaderRejects,
     ::testing::Values(
@@ -123,14 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         Rejection{R"({"panels": [{"layers": [{"type": "histogram", "config": {"binCount": -1}}]}]})", RT,
                   "compileTemplateToSpec: 'panels[0].layers[0].config.binCount' must be non-negative"}));
 
-// Accepted values, each read back from the field it fills.
-struct Accepted {
+// AcceptedValue values, each read back from the field it fills.
+struct AcceptedValue {
   std::string json;
   std::function<double(const PlotSpec&)> field;
   double expected;
 };
 
-const Accepted kAccepted[] = {
+const AcceptedValue kAcceptedValues[] = {
     {R"({"figure": {"width": 0}})", [](const PlotSpec& s) { return s.figure.width; }, 0},
     {R"({"figure": {"width": 4294967295}})", [](const PlotSpec& s) { return s.figure.width; }, 4294967295.0},
     {R"({"figure": {"width": -0}})", [](const PlotSpec& s) { return s.figure.width; }, 0},
@@ -155,7 +152,7 @@ const Accepted kAccepted[] = {
 }  // namespace
 
 TEST(TemplateReaders, AcceptedValues) {
-  for (const auto& c : kAccepted) {
+  for (const auto& c : kAcceptedValues) {
     SCOPED_TRACE(c.json);
     EXPECT_EQ(c.field(compileText(c.json)), c.expected);
   }

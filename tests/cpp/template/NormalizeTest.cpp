@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CompactJson.h"
 #include "ExpectThrow.h"
 #include "template/DefaultDocuments.h"
 #include "template/JsonText.h"
@@ -17,8 +18,6 @@ rapidjson::Document parse(const std::string& text) {
   EXPECT_FALSE(doc.HasParseError()) << text;
   return doc;
 }
-
-std::string compact(const rapidjson::Value& v) { return writeJson(v, false, "test"); }
 
 std::vector<std::string> keysOf(const rapidjson::Value& object) {
   std::vector<std::string> keys;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CompactJson.h"
 #include "ExpectThrow.h"
 #include "template/JsonText.h"
 #include "template/PropertyPath.h"
@@ -9,14 +10,12 @@
 namespace Tarquell {
 namespace {
 
-TemplateDocument parse(const std::string& text) {
+TemplateDocument parseDocument(const std::string& text) {
   TemplateDocument doc;
   doc.Parse(text.data(), text.size());
   EXPECT_FALSE(doc.HasParseError()) << text;
   return doc;
 }
-
-std::string compact(const rapidjson::Value& v) { return writeJson(v, false, "test"); }
 
 std::string repeatedPath(std::size_t tokens) {
   std::string path = "a";
@@ -51,7 +50,7 @@ TEST(SetByPath, CreatesReplacesAndReshapes) {
       {R"([1,2])", "k", R"({"v":[]})", R"({"k":{"v":[]}})"},  // a non-object root becomes an object
   };
   for (const SetCase& c : cases) {
-    TemplateDocument doc = parse(c.before);
+    TemplateDocument doc = parseDocument(c.before);
     rapidjson::Document value;
     value.Parse(c.value);
     setByPath(doc, c.path, rapidjson::Value(value, doc.GetAllocator()));
@@ -79,7 +78,7 @@ TEST(SetByPath, MalformedPathsAreRefusedLeftToRight) {
       {"a[]..b", "set: missing array index in token 'a[]'"},
   };
   for (const auto& c : cases) {
-    TemplateDocument doc = parse(R"({"a":1})");
+    TemplateDocument doc = parseDocument(R"({"a":1})");
     expectThrow<std::invalid_argument>([&] { setByPath(doc, c.path, rapidjson::Value(1)); }, c.message);
     EXPECT_EQ(compact(doc), R"({"a":1})") << c.path;
   }
@@ -87,7 +86,7 @@ TEST(SetByPath, MalformedPathsAreRefusedLeftToRight) {
 
 TEST(SetByPath, RouteAndValueStayWithinTheDepthLimit) {
   const std::string tooDeep = "set: property path and value are nested deeper than 512 levels";
-  TemplateDocument doc = parse("{}");
+  TemplateDocument doc = parseDocument("{}");
   EXPECT_NO_THROW(setByPath(doc, repeatedPath(512), rapidjson::Value(1)));
   expectThrow<std::runtime_error>([&] { setByPath(doc, repeatedPath(513), rapidjson::Value(1)); }, tooDeep);
   expectThrow<std::runtime_error>([&] { setByPath(doc, repeatedPath(100000), rapidjson::Value(1)); }, tooDeep);
@@ -101,7 +100,7 @@ TEST(SetByPath, RouteAndValueStayWithinTheDepthLimit) {
 }
 
 TEST(SetProperty, EmptyPropertiesAreRefused) {
-  TemplateDocument doc = parse("{}");
+  TemplateDocument doc = parseDocument("{}");
   expectThrow<std::invalid_argument>([&] { setProperty(doc, "", rapidjson::Value(1)); },
                                      "set: property cannot be empty");
   expectThrow<std::invalid_argument>([&] { setJsonRaw(doc, "", "not json"); },
@@ -120,7 +119,7 @@ TEST(SetJsonRaw, ParsesOneValueOfAnyType) {
       {"640.0", R"({"v":640.0})"},
   };
   for (const auto& c : cases) {
-    TemplateDocument doc = parse("{}");
+    TemplateDocument doc = parseDocument("{}");
     setJsonRaw(doc, "v", c.json);
     EXPECT_EQ(compact(doc), c.after) << c.json;
   }
@@ -138,11 +137,11 @@ TEST(SetJsonRaw, ParseFailures) {
       {std::string(600, '['), "setJsonRaw: JSON value is nested deeper than 512 levels at offset 512"},
   };
   for (const auto& c : cases) {
-    TemplateDocument doc = parse("{}");
+    TemplateDocument doc = parseDocument("{}");
     expectThrow<std::runtime_error>([&] { setJsonRaw(doc, "v", c.json); }, c.message);
   }
   // Path errors come after the value was parsed.
-  TemplateDocument doc = parse("{}");
+  TemplateDocument doc = parseDocument("{}");
   expectThrow<std::invalid_argument>([&] { setJsonRaw(doc, "a..b", "1"); }, "set: invalid property path 'a..b'");
   expectThrow<std::runtime_error>([&] { setJsonRaw(doc, "a..b", "x"); },
                                   "setJsonRaw: failed to parse JSON value at offset 0: Invalid value.");
