@@ -174,7 +174,7 @@ class SmallCategoryMatcher {
     const std::size_t k = lo_.size();
     std::uint64_t candidates = 0;
     for (std::size_t c = 0; c < k; ++c) {
-      candidates |= std::uint64_t((lo_[c] <= v) & (v <= hi_[c])) << c;
+      candidates |= (std::uint64_t{lo_[c] <= v} & std::uint64_t{v <= hi_[c]}) << c;
     }
     while (candidates != 0) {
       const std::size_t c = static_cast<std::size_t>(std::countr_zero(candidates));

@@ -32,4 +32,13 @@ std::string parseErrorReason(rapidjson::ParseErrorCode code);
 // and "<operation>: document holds a number JSON cannot represent" for NaN or infinity.
 std::string writeJson(const rapidjson::Value& value, bool pretty, std::string_view operation);
 
+// The value of the first member of `object` named `name`, or null. Looked up through a const
+// view: C++20 finds comparing RapidJSON's mutable member iterators ambiguous.
+template <typename Name>
+rapidjson::Value* findMemberValue(rapidjson::Value& object, const Name& name) {
+  const rapidjson::Value& view = object;
+  const auto it = view.FindMember(name);
+  return it == view.MemberEnd() ? nullptr : const_cast<rapidjson::Value*>(&it->value);
+}
+
 }  // namespace Tarquell

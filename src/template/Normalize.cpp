@@ -61,9 +61,8 @@ void mergeInto(Value& target, const Value& source, JsonAllocator& allocator) {
     return;
   }
   for (auto it = source.MemberBegin(); it != source.MemberEnd(); ++it) {
-    auto found = target.FindMember(it->name);  // the first member with an equal key
-    if (found != target.MemberEnd()) {
-      mergeMember(found->value, it->value, allocator);
+    if (Value* found = findMemberValue(target, it->name)) {  // the first member with an equal key
+      mergeMember(*found, it->value, allocator);
     } else {
       appendMemberCopy(target, *it, allocator);
     }
@@ -88,8 +87,7 @@ std::string quoted(std::string_view text) {
 
 Value* memberOf(Value& object, const char* key) {
   if (!object.IsObject()) return nullptr;
-  auto it = object.FindMember(key);
-  return it == object.MemberEnd() ? nullptr : &it->value;
+  return findMemberValue(object, key);
 }
 
 void normalizeArrayUnchecked(Value* array, const Value& defaults, const std::string& path, JsonAllocator& allocator) {

@@ -37,8 +37,7 @@ Value& appendMember(Value& object, std::string_view key, Value&& value, JsonAllo
 
 Value* findMember(Value& object, std::string_view key) {
   const Value name(rapidjson::StringRef(key.data(), key.size()));
-  auto it = object.FindMember(name);  // the first member with an equal key
-  return it == object.MemberEnd() ? nullptr : &it->value;
+  return findMemberValue(object, name);  // the first member with an equal key
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wtype-limits"
-// The parser's offset arithmetic on damaged fonts may overflow; make it wrap as it expects.
-#pragma GCC optimize("wrapv")
+// The parser's offset arithmetic on damaged fonts may overflow; CMakeLists.txt compiles this
+// file alone, with -fwrapv, so that it wraps as the parser expects under every compiler.
 #define STB_TRUETYPE_IMPLEMENTATION
 // Fonts are checked before parsing; a damaged font must never abort the process.
 #define STBTT_assert(x) ((void)0)
