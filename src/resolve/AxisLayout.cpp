@@ -19,13 +19,13 @@ namespace {
 void checkTickLimits(const AxisSpec& axis, std::string_view axisPath) {
   if (axis.tickCount > kMaxTickCount) {
     failResolve("tickCount exceeds the limit of " + std::to_string(kMaxTickCount) + " at '" + std::string(axisPath) +
-         ".tickCount'");
+                ".tickCount'");
   }
   if (axis.tickLineVisible && axis.showMinorTicks && axis.minorTickCount > 0 && axis.tickCount > 1) {
     const std::uint64_t minor = std::uint64_t{axis.minorTickCount} * (axis.tickCount - 1u);
     if (minor > kMaxMinorTicks) {
       failResolve("minor ticks exceed the limit of " + std::to_string(kMaxMinorTicks) + " at '" + std::string(axisPath) +
-           ".minorTickCount'");
+                  ".minorTickCount'");
     }
   }
 }
@@ -122,7 +122,7 @@ std::string formatTickLabel(double value, const AxisSpec& axis, std::string_view
   const std::string format = trimLower(axis.tickLabelFormat);
   if (!format.empty() && format != "auto") {
     failResolve("unsupported tick label format '" + axis.tickLabelFormat + "' at '" + std::string(axisPath) +
-         ".tickLabelFormat'");
+                ".tickLabelFormat'");
   }
   // to_chars follows the "C" locale's %.6g whatever the process locale says.
   char buffer[64];

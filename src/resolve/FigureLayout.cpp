@@ -21,7 +21,7 @@ void checkCanvasSize(const FigureSpec& figure) {
   const std::uint64_t pixels = std::uint64_t{figure.width} * figure.height;
   if (pixels > kMaxCanvasPixels) {
     failResolve("figure of " + std::to_string(figure.width) + " x " + std::to_string(figure.height) +
-         " pixels exceeds the limit of " + std::to_string(kMaxCanvasPixels) + " pixels at 'figure'");
+                " pixels exceeds the limit of " + std::to_string(kMaxCanvasPixels) + " pixels at 'figure'");
   }
 }
 

@@ -14,7 +14,7 @@ using namespace Tarquell;
 
 inline const Rgba kWhite{255, 255, 255, 255};
 
-inline Canvas makeCanvas(int w, int h, Rgba bg = Rgba{255, 255, 255, 255}) {
+inline Canvas makeCanvas(int w, int h, Rgba bg = kWhite) {
   Canvas c;
   c.width = w;
   c.height = h;

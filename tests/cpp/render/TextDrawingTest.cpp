@@ -13,7 +13,6 @@ using namespace RenderTest;
 
 namespace {
 
-
 class TextDrawing : public ::testing::Test {
  protected:
   TextDrawing() : engine_("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") {}
