@@ -2,6 +2,7 @@
 # make test   builds everything and runs the C++ and Python tests
 # make bench  times the engine against a reference plotting library
 # make test-sanitize  C++ and Python tests against an AddressSanitizer/UBSan build (build/asan)
+# make test-fma       Python tests and golden images against a build with FMA and AVX2 (build/fma)
 # make fuzz-smoke     replays fuzz/regressions and the seeds, then fuzzes the pipeline for a minute
 # make fuzz           a long fuzzing run: FUZZ_SECONDS (3600) on FUZZ_WORKERS (2) processes
 SHELL := /bin/bash
@@ -13,7 +14,7 @@ SOURCES := $(shell find src bindings -type f 2>/dev/null) CMakeLists.txt pyproje
 # clean `make test` compiles the core once.
 MODULE_BUILD := build/module
 
-.PHONY: all demo golden test test-cpp test-python bench clean test-sanitize fuzz-build fuzz-smoke fuzz
+.PHONY: all demo golden test test-cpp test-python bench clean test-sanitize test-fma fuzz-build fuzz-smoke fuzz
 all: test
 
 $(VENV)/.requirements: tools/requirements-dev.txt tools/bootstrap.sh
@@ -62,6 +63,22 @@ test-sanitize: $(VENV)/.requirements
 	$(ASAN_PYTHON_ENV) $(PY) -c 'import _tarquell; f = _tarquell.__file__; print("sanitized module:", f); \
 	  assert f.startswith("$(abspath $(ASAN_BUILD))/"), "not the sanitized module"'
 	$(ASAN_PYTHON_ENV) $(PY) -m pytest -q tests/python
+
+# A build for newer processors (FMA, AVX2) must give the same floats, commands and pixels: the
+# Python tests (golden images included) and the contraction test run against it.
+FMA_BUILD := build/fma
+FMA_PYTHON_ENV := PYTHONPATH=$(abspath $(FMA_BUILD))
+
+test-fma: $(VENV)/.requirements
+	$(CMAKE) -S . -B $(FMA_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-march=x86-64-v3 \
+	  -DTARQUELL_BUILD_TESTS=ON -DTARQUELL_BUILD_PYTHON=ON \
+	  -Dpybind11_DIR="$$($(PY) -m pybind11 --cmakedir)" -DPython_EXECUTABLE=$(abspath $(PY))
+	$(CMAKE) --build $(FMA_BUILD) --target _tarquell test_resolve_figure
+	$(FMA_BUILD)/test_resolve_figure --gtest_brief=1
+	$(FMA_PYTHON_ENV) $(PY) -c 'import _tarquell; f = _tarquell.__file__; print("FMA module:", f); \
+	  assert f.startswith("$(abspath $(FMA_BUILD))/"), "not the FMA build"'
+	$(FMA_PYTHON_ENV) $(PY) -m pytest -q tests/python
 
 # libFuzzer needs clang; the core is compiled by clang too, with coverage and ASan/UBSan.
 FUZZ_BUILD := build/fuzz

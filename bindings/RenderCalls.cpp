@@ -6,6 +6,7 @@
 #include "CommandExport.h"
 #include "RenderPipeline.h"
 #include "render/CpuRenderer.h"
+#include "render/PngOutput.h"
 
 namespace py = pybind11;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "render/CpuRenderer.h"
+#include "render/PngOutput.h"
 
 using namespace Tarquell;
 

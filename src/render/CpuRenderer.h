@@ -1,7 +1,6 @@
 #pragma once
-// CPU rasterisation of a command list into an RGBA canvas, and PNG output.
+// CPU rasterisation of a command list into an RGBA canvas.
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "scene/CommandList.h"
@@ -16,6 +15,5 @@ struct Canvas {
 };
 
 Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engine);
-void writePng(const std::filesystem::path& path, const Canvas& canvas);
 
 }  // namespace Tarquell

@@ -9,6 +9,7 @@
 
 #include "RenderTestSupport.h"
 #include "render/CpuRenderer.h"
+#include "render/PngOutput.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"

@@ -4,6 +4,7 @@
 
 #include "RenderTestSupport.h"
 #include "render/CpuRenderer.h"
+#include "render/PngOutput.h"
 
 using namespace Tarquell;
 using namespace RenderTest;
