@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct PyPlot {
   std::vector<pybind11::object> heldArrays;  // float64 NumPy arrays whose buffers views point into
   std::deque<std::vector<double>> numericColumns;
   std::deque<std::vector<std::string>> stringColumns;
+  // Taken by every call (PlotLock); heap-held so a Plot stays movable.
+  std::unique_ptr<std::recursive_mutex> callMutex = std::make_unique<std::recursive_mutex>();
 
   PyPlot() = default;
   PyPlot(PyPlot&&) = default;
