@@ -49,6 +49,25 @@ def renders_per_second(plots, renders):
     return len(plots) * renders / elapsed, elapsed
 
 
+def loops_per_ms_beside(work):
+    """How far a pure-Python loop gets per millisecond while `work` runs in another thread."""
+    done = threading.Event()
+
+    def run():
+        work()
+        done.set()
+
+    thread = threading.Thread(target=run)
+    loops = 0
+    start = time.perf_counter()
+    thread.start()
+    while not done.is_set():
+        loops += 1
+    elapsed = time.perf_counter() - start
+    thread.join()
+    return loops / (elapsed * 1000)
+
+
 def main():
     points = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
     renders = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -58,9 +77,14 @@ def main():
             p.to_png()  # warm-up: fonts, caches, page faults
         one, one_time = renders_per_second(plots[:1], renders)
         two, two_time = renders_per_second(plots, renders)
+        beside_render = loops_per_ms_beside(plots[0].to_png)
+        payload = os.urandom(1 << 24)
+        beside_zlib = loops_per_ms_beside(lambda: __import__("zlib").compress(payload, 9))
     print(f"scatter {points} points, to_png, {renders} renders per thread, {os.cpu_count()} CPUs")
     print(f"  1 thread : {one:6.2f} renders/s ({one_time:.2f} s)")
     print(f"  2 threads: {two:6.2f} renders/s ({two_time:.2f} s)  speed-up {two / one:.2f}x")
+    print(f"a Python thread beside one render: {beside_render:.0f} loops/ms "
+          f"(beside zlib.compress, which releases the GIL: {beside_zlib:.0f} loops/ms)")
 
 
 if __name__ == "__main__":

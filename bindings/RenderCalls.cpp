@@ -37,9 +37,8 @@ CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string
 
 // The PNG bytes write_png writes; empty when the image is too large for the encoder.
 std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
-  requireFont(plot, caller);
+  const CommandList list = renderPlot(plot, caller, warnings);
   py::gil_scoped_release release;
-  const CommandList list = runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
   return encodePng(renderCommandList(list, *plot.ownEngine));
 }
 

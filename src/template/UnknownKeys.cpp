@@ -4,6 +4,7 @@
 
 #include "template/CloseMatches.h"
 #include "template/JsonLimits.h"
+#include "template/JsonText.h"
 #include "template/Normalize.h"
 
 namespace Tarquell {
@@ -18,15 +19,27 @@ constexpr std::string_view kTextBlockKeys[] = {"fontWeight", "hAlign", "vAlign"}
 
 bool isTextBlock(const Value& defaults) { return defaults.HasMember("fontFamily"); }
 
+// What the entries of "fonts" and "datasets" may hold; null: nothing under them is checked
+// (a dataset schema names the user's own fields).
+constexpr std::string_view kFontEntryKeys = R"({"family":null,"path":null,"weight":null,"style":null})";
+constexpr std::string_view kDatasetEntryKeys = R"({"name":null,"schema":null})";
+
+struct KnownKeys {
+  DefaultDocuments defaults = parseDefaultDocuments();
+  rapidjson::Document fontEntry = parseJson(kFontEntryKeys, JsonSource{"findUnknownKeys", "font entry keys", false});
+  rapidjson::Document datasetEntry =
+      parseJson(kDatasetEntryKeys, JsonSource{"findUnknownKeys", "dataset entry keys", false});
+};
+
 // Parsed once; only ever read afterwards, so threads may share them.
-const DefaultDocuments& sharedDefaults() {
-  static const DefaultDocuments documents = parseDefaultDocuments();
-  return documents;
+const KnownKeys& sharedKnownKeys() {
+  static const KnownKeys known;
+  return known;
 }
 
 class Walker {
  public:
-  Walker() : defaults_(sharedDefaults()) {}
+  Walker() : known_(sharedKnownKeys()), defaults_(known_.defaults) {}
 
   std::vector<std::string> run(const Value& root) {
     if (root.IsObject() && !exceedsJsonDepth(root)) walk(root, defaults_[DefaultDocumentId::master], "", nullptr);
@@ -60,6 +73,8 @@ class Walker {
     if (key == "legendElements") element = &defaults_[DefaultDocumentId::legendElement];
     if (key == "panels") element = &defaults_[DefaultDocumentId::panel];
     if (key == "layers") element = &defaults_[DefaultDocumentId::layer];
+    if (key == "fonts") element = &known_.fontEntry;
+    if (key == "datasets") element = &known_.datasetEntry;
     if (element == nullptr) return;
     for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
       if (!array[i].IsObject()) continue;
@@ -112,6 +127,7 @@ class Walker {
     found_.push_back("unknown template key '" + at + "'" + didYouMean(key, names));
   }
 
+  const KnownKeys& known_;
   const DefaultDocuments& defaults_;
   std::vector<std::string> found_;
 };

@@ -52,11 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Every text block reads fontWeight and the alignments, listed in its defaults or not.
         KeyCase{"TextBlockKeys", R"({"panels":[{"title":{"fontWeight":700,"hAlign":"left","fontWieght":1}}]})",
                 {"unknown template key 'panels[0].title.fontWieght'; did you mean 'fontWeight' or 'fontSize'?"}},
-        // Free-form places: dataset schemas, font entries, values whose default is not an object.
-        KeyCase{"FreeFormPlaces",
-                R"({"datasets":[{"name":"d","schema":{"anything":"number"}}],"fonts":[{"family":"F","x":1}],)"
-                R"("panels":[{"xAxis":{"min":{"odd":1}}}]})",
-                {}},
+        // Font and dataset entries have their own keys; a dataset's schema holds the user's fields.
+        KeyCase{"FontAndDatasetEntries",
+                R"({"datasets":[{"name":"d","schema":{"anything":"number"},"shema":{}}],)"
+                R"("fonts":[{"family":"F","path":"f.ttf","weigth":700,"style":"normal"}]})",
+                {"unknown template key 'datasets[0].shema'; did you mean 'schema'?",
+                 "unknown template key 'fonts[0].weigth'; did you mean 'weight'?"}},
+        // Values whose default is not an object are the compiler's to check.
+        KeyCase{"NonObjectDefaults", R"({"panels":[{"xAxis":{"min":{"odd":1},"tickValues":[{"a":1}]}}]})", {}},
         KeyCase{"CleanTemplate", R"({"figure":{"width":10,"title":{"text":"t"}},"layout":{"rows":1}})", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
