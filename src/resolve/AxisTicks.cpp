@@ -27,15 +27,20 @@ bool insideDomain(double v, const AxisDomain& d) {
   return v >= d.min && v <= d.max;
 }
 
-// Major ticks at the given ascending values; offsets ascend along the axis whatever `invert` says.
-void placeValues(AxisTicks& t, std::vector<double> values, const AxisDomain& d, float length, bool invert) {
+// Offsets of ascending values, reordered so that they ascend along the axis whatever `invert` says.
+std::vector<float> offsetsOf(std::vector<double>& values, const AxisDomain& d, float length, bool invert) {
   if (invert) std::reverse(values.begin(), values.end());
-  t.major.reserve(values.size());
+  std::vector<float> offsets;
+  offsets.reserve(values.size());
   for (const double v : values) {
-    double f = fractionOf(v, d);
-    if (invert) f = 1.0 - f;
-    t.major.push_back(static_cast<float>(static_cast<double>(length) * f));
+    const double f = fractionOf(v, d);
+    offsets.push_back(static_cast<float>(static_cast<double>(length) * (invert ? 1.0 - f : f)));
   }
+  return offsets;
+}
+
+void placeValues(AxisTicks& t, std::vector<double> values, const AxisDomain& d, float length, bool invert) {
+  t.major = offsetsOf(values, d, length, invert);
   t.values = std::move(values);
 }
 
@@ -68,11 +73,7 @@ AxisTicks axisTicks(const AxisSpec& axis, AxisDomain domain, float length, bool 
   } else if (domain.log) {
     LogTicks log = logTicks(domain, axis.tickCount == 0 ? 0u : axis.tickCount + 1u, withMinor);
     placeValues(t, std::move(log.major), domain, length, axis.invert);
-    if (axis.invert) std::reverse(log.minor.begin(), log.minor.end());
-    for (const double v : log.minor) {
-      const double f = fractionOf(v, domain);
-      t.minor.push_back(static_cast<float>(static_cast<double>(length) * (axis.invert ? 1.0 - f : f)));
-    }
+    t.minor = offsetsOf(log.minor, domain, length, axis.invert);
     return t;
   } else if (const auto scale = axis.tickMode == TickMode::nice
                                     ? niceScale(domain.min, domain.max, axis.tickCount, true, true)
