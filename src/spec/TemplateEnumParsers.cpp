@@ -4,6 +4,7 @@
 
 #include "spec/TemplateReaders.h"
 #include "spec/TextNormalize.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -13,7 +14,7 @@ namespace {
 [[noreturn]] void throwUnsupported(std::string_view what, std::string_view text, std::string_view path,
                                    std::string_view suffix = {}) {
   std::string message("unsupported ");
-  message.append(what).append(" '").append(text).append("' at '").append(path).append("'").append(suffix);
+  message.append(what).append(" '").append(shortenedForMessage(text)).append("' at '").append(path).append("'").append(suffix);
   throwCompileError(message);
 }
 

@@ -261,9 +261,8 @@ def test_fifty_megabyte_template(files):
 
 
 def test_non_utf8_bytes_in_keys_and_values():
-    # Keys pass through as bytes; a text that is not UTF-8 cannot become a str.
-    with pytest.raises(UnicodeDecodeError):
-        _tarquell.get_complete_json(b'{"k\xff":1}')
+    # Keys pass through as bytes; each byte that is not UTF-8 comes back as U+FFFD, as drawn.
+    assert _tarquell.get_complete_json(b'{"k\xff":1}', pretty=False).endswith(',"k\ufffd":1}')
     # Messages quoting such bytes keep their exception type; the bytes show as U+FFFD.
     with pytest.raises(RuntimeError) as e:
         _tarquell.get_complete_json(b'{"panels":[{"layers":[{"type":"s\xffx"}]}]}')
