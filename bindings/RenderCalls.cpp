@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CommandExport.h"
+#include "DataIngestion.h"
 #include "RenderPipeline.h"
 #include "render/CpuRenderer.h"
 #include "render/PngOutput.h"
@@ -19,6 +20,7 @@ CommandList renderPlot(PyPlot& plot, const char* caller) {
     throw py::value_error(std::string(caller) +
                           "() requires a default font in Python; call set_default_font(path_to_ttf) first");
   }
+  refreshHeldViews(plot);
   return runPipeline(plot.document, plot.datasets, *plot.ownEngine);
 }
 
@@ -29,6 +31,7 @@ void setDefaultFont(PyPlot& plot, const std::string& fontPath) {
   plot.ownEngine.reset();  // every font of the old engine is forgotten, also when the new one fails
   plot.ownEngine = std::make_unique<StbTextEngine>(std::filesystem::path(fontPath));
   plot.textEngine = plot.ownEngine.get();
+  plot.defaultFontPath = fontPath;
 }
 
 py::dict getCommands(PyPlot& plot) {

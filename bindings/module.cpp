@@ -3,6 +3,8 @@
 
 #include "DataIngestion.h"
 #include "ErrorTranslation.h"
+#include "FrameIngestion.h"
+#include "PlotPickle.h"
 #include "PropertyCalls.h"
 #include "PyPlot.h"
 #include "RenderCalls.h"
@@ -45,6 +47,9 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   };
   plotClass.def("with_data", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
   plotClass.def("withData", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
+
+  registerFrameIngestion(plotClass);
+  registerPlotPickle(plotClass);
 
   plotClass.def("get_commands", &getCommands);
   plotClass.def("getCommands", &getCommands);
