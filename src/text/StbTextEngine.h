@@ -54,6 +54,7 @@ class StbTextEngine final : public ITextEngine {
                         std::string_view text, const TextWrap& wrap) const override;
   TextLayout layoutTextToWidth(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
                                std::string_view text, float maxWidthPx) const override;
+  bool anyFontHasGlyph(std::uint32_t codepoint) const override;
 
   GlyphBitmap rasterizeGlyph(std::string_view family, std::uint16_t weight, FontStyle style, std::uint32_t codepoint,
                              float fontSizePx) const;

@@ -157,12 +157,13 @@ def test_plot_failures(files, tmp_path):
         assert str(e.value) == message
 
 
-def test_plot_takes_str_or_bytes_not_path_objects(files, tmp_path):
+def test_plot_takes_str_bytes_and_path_objects(files, tmp_path):
     files("t.json", "{}")
     assert isinstance(_tarquell.plot(path=str(tmp_path / "t")), _tarquell.Plot)
     assert isinstance(_tarquell.plot(str(tmp_path / "t").encode()), _tarquell.Plot)
+    assert isinstance(_tarquell.plot(pathlib.Path(tmp_path / "t")), _tarquell.Plot)
     with pytest.raises(TypeError):
-        _tarquell.plot(pathlib.Path(tmp_path / "t"))
+        _tarquell.plot(3)
 
 
 # --- get_complete_json --------------------------------------------------------------------
