@@ -13,8 +13,7 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
   registerFonts(engine, document);
   const PlotSpec spec = compileTemplateToSpec(document);
   const BoundIR bound = buildBoundIR(spec, datasets);
-  const PlotIR resolved = resolvePlotIR(spec, bound, &engine);
-  return lowerPlotIR(resolved);
+  return lowerPlotIR(resolvePlotIR(spec, bound, &engine));
 }
 
 }  // namespace Tarquell

@@ -135,6 +135,7 @@ bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch
   const std::int64_t radius = rows.radius();
   const float loX = static_cast<float>(vis.x0 + radius), hiX = static_cast<float>(vis.x1 - 1 - radius);
   const float loY = static_cast<float>(vis.y0 + radius), hiY = static_cast<float>(vis.y1 - 1 - radius);
+  const float reachY0 = static_cast<float>(vis.y0 - radius), reachY1 = static_cast<float>(vis.y1 - 1 + radius);
   std::uint8_t* const data = counters.data.data();
   const std::size_t width = counters.width;
   const std::size_t bands = (static_cast<std::size_t>(vis.y1 - vis.y0) >> kBandShift) + 1;
@@ -153,8 +154,9 @@ bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch
       if (i + 64 < n) __builtin_prefetch(&positions[i + 64], 0, 0);
       const float fx = roundHalfAway(positions[i].x);
       const float fy = roundHalfAway(positions[i].y);
-      if (!(fx >= loX && fx <= hiX && fy >= loY && fy <= hiY)) {  // NaN lands here too
-        rest.push_back(i);
+      if (!(fx >= loX && fx <= hiX && fy >= loY && fy <= hiY)) {
+        // No row in reach (a marker of another thread's band) or a NaN row: nothing to count.
+        if (fy >= reachY0 && fy <= reachY1) rest.push_back(i);
         continue;
       }
       const std::size_t row = static_cast<std::size_t>(static_cast<std::int64_t>(fy) - vis.y0);

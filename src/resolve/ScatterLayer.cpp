@@ -13,6 +13,7 @@
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "scene/DrawRecords.h"
+#include "scene/WorkerThreads.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
@@ -171,6 +172,44 @@ inline Rgba blend(Rgba from, Rgba to, double t) {
   return Rgba{channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a)};
 }
 
+// Sets one coordinate of every position from a column, with the checks and messages of the
+// checked reader, and its row-order sum when asked. A large column of doubles is placed in
+// chunks on several threads (each row's result depends on that row alone); the sum stays one
+// loop in row order, since its rounding depends on the order.
+template <class Place>
+void placeAlong(const DataView& column, const std::string& path, std::vector<PointF>& positions,
+                float PointF::*axis, double* sum, Place place) {
+  const std::size_t n = positions.size();
+  if (!column.holds<double>() || !column.data || column.count != n) {
+    columns::readNumeric(column, path, [&](std::size_t row, double v) {
+      positions[row].*axis = place(v, row);
+      if (sum) *sum += v;
+    });
+    return;
+  }
+  const double* values = column.elementsAs<double>().data();
+  const unsigned threads = threadsFor(n);
+  const std::size_t chunks = threads == 1 ? 1 : std::size_t{threads} * 4;
+  const std::size_t first = sum ? 1 : 0;  // task 0 sums, when asked
+  runTasks(chunks + first, threads, [&](std::size_t task) {
+    if (task < first) {
+      double s = 0.0;
+      for (std::size_t i = 0; i < n; ++i) s += values[i];
+      *sum = s;
+      return;
+    }
+    const auto [begin, end] = chunkRange(n, chunks, task - first);
+    bool finite = true;
+    PointF* out = positions.data();
+    for (std::size_t i = begin; i < end; ++i) {
+      const double v = values[i];
+      finite &= std::fabs(v) <= std::numeric_limits<double>::max();
+      out[i].*axis = place(v, i);
+    }
+    if (!finite) columns::throwNonFiniteNumeric(path);
+  });
+}
+
 }  // namespace
 
 float mapToPixel(double value, AxisDomain domain, float origin, float length, bool flip) {
@@ -219,24 +258,19 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
     throw std::runtime_error("resolvePlotIR: scatter x/y field size mismatch at " + inQuotes(lp));
   }
   const ScatterConfig& config = layer.scatterConfig;
-  std::vector<PointF> positions;
+  std::vector<PointF> positions(n);
   double sumX = 0.0, sumY = 0.0;
   {
     const float ox = dataRect.x, lx = dataRect.width, oy = dataRect.y, ly = dataRect.height;
     const bool flipX = xAxis.invert, flipY = !yAxis.invert;
     const float jx = config.jitterX, jy = config.jitterY;
-    columns::readNumeric(xColumn, xPath, [&](std::size_t row, double v) {
-      if (row == 0) positions.reserve(n);
-      positions.push_back(PointF{
-          pixelOf(v, xDomain, ox, lx, flipX) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx),
-          0.0f});
-      sumX += v;
+    // Only the mean point reads the sums.
+    const bool sums = layer.scatterStats.showMeanPoint;
+    placeAlong(xColumn, xPath, positions, &PointF::x, sums ? &sumX : nullptr, [&](double v, std::size_t row) {
+      return pixelOf(v, xDomain, ox, lx, flipX) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx);
     });
-    PointF* p = positions.data();
-    columns::readNumeric(yColumn, yPath, [&](std::size_t row, double v) {
-      p[row].y =
-          pixelOf(v, yDomain, oy, ly, flipY) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
-      sumY += v;
+    placeAlong(yColumn, yPath, positions, &PointF::y, sums ? &sumY : nullptr, [&](double v, std::size_t row) {
+      return pixelOf(v, yDomain, oy, ly, flipY) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
     });
   }
 
