@@ -172,42 +172,64 @@ inline Rgba blend(Rgba from, Rgba to, double t) {
   return Rgba{channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a)};
 }
 
-// Sets one coordinate of every position from a column, with the checks and messages of the
-// checked reader, and its row-order sum when asked. A large column of doubles is placed in
-// chunks on several threads (each row's result depends on that row alone); the sum stays one
-// loop in row order, since its rounding depends on the order.
-template <class Place>
-void placeAlong(const DataView& column, const std::string& path, std::vector<PointF>& positions,
-                float PointF::*axis, double* sum, Place place) {
+// Places every marker from the x and y columns, with the checks and messages of the checked
+// reader (the whole x column is checked before y), and the row-order sums when asked. Large
+// columns of doubles are placed in chunks of rows on several threads, each row's result
+// depending on that row alone; each sum stays one loop in row order, since its rounding
+// depends on the order.
+template <class PlaceX, class PlaceY>
+void placeMarkers(const DataView& xColumn, const std::string& xPath, const DataView& yColumn,
+                  const std::string& yPath, std::vector<PointF>& positions, double* sumX, double* sumY,
+                  PlaceX placeX, PlaceY placeY) {
   const std::size_t n = positions.size();
-  if (!column.holds<double>() || !column.data || column.count != n) {
-    columns::readNumeric(column, path, [&](std::size_t row, double v) {
-      positions[row].*axis = place(v, row);
-      if (sum) *sum += v;
+  const auto plainDoubles = [n](const DataView& c) { return c.holds<double>() && c.data && c.count == n; };
+  if (!plainDoubles(xColumn) || !plainDoubles(yColumn)) {
+    columns::readNumeric(xColumn, xPath, [&](std::size_t row, double v) {
+      positions[row].x = placeX(v, row);
+      if (sumX) *sumX += v;
+    });
+    columns::readNumeric(yColumn, yPath, [&](std::size_t row, double v) {
+      positions[row].y = placeY(v, row);
+      if (sumY) *sumY += v;
     });
     return;
   }
-  const double* values = column.elementsAs<double>().data();
+  const double* xs = xColumn.elementsAs<double>().data();
+  const double* ys = yColumn.elementsAs<double>().data();
   const unsigned threads = threadsFor(n);
   const std::size_t chunks = threads == 1 ? 1 : std::size_t{threads} * 4;
-  const std::size_t first = sum ? 1 : 0;  // task 0 sums, when asked
-  runTasks(chunks + first, threads, [&](std::size_t task) {
-    if (task < first) {
-      double s = 0.0;
-      for (std::size_t i = 0; i < n; ++i) s += values[i];
-      *sum = s;
+  std::vector<std::uint8_t> xFinite(chunks), yFinite(chunks);
+  const auto rowOrderSum = [n](const double* v) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < n; ++i) s += v[i];
+    return s;
+  };
+  // Tasks 0 and 1 are the sums, when asked: the longest, so they start first.
+  runTasks(chunks + 2, threads, [&](std::size_t task) {
+    if (task == 0) {
+      if (sumX) *sumX = rowOrderSum(xs);
       return;
     }
-    const auto [begin, end] = chunkRange(n, chunks, task - first);
-    bool finite = true;
-    PointF* out = positions.data();
-    for (std::size_t i = begin; i < end; ++i) {
-      const double v = values[i];
-      finite &= std::fabs(v) <= std::numeric_limits<double>::max();
-      out[i].*axis = place(v, i);
+    if (task == 1) {
+      if (sumY) *sumY = rowOrderSum(ys);
+      return;
     }
-    if (!finite) columns::throwNonFiniteNumeric(path);
+    const auto [begin, end] = chunkRange(n, chunks, task - 2);
+    PointF* out = positions.data();
+    bool xOk = true, yOk = true;
+    for (std::size_t i = begin; i < end; ++i) {
+      const double x = xs[i], y = ys[i];
+      xOk &= std::fabs(x) <= std::numeric_limits<double>::max();
+      yOk &= std::fabs(y) <= std::numeric_limits<double>::max();
+      out[i] = PointF{placeX(x, i), placeY(y, i)};
+    }
+    xFinite[task - 2] = xOk;
+    yFinite[task - 2] = yOk;
   });
+  for (const std::uint8_t ok : xFinite)
+    if (!ok) columns::throwNonFiniteNumeric(xPath);
+  for (const std::uint8_t ok : yFinite)
+    if (!ok) columns::throwNonFiniteNumeric(yPath);
 }
 
 }  // namespace
@@ -266,12 +288,14 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
     const float jx = config.jitterX, jy = config.jitterY;
     // Only the mean point reads the sums.
     const bool sums = layer.scatterStats.showMeanPoint;
-    placeAlong(xColumn, xPath, positions, &PointF::x, sums ? &sumX : nullptr, [&](double v, std::size_t row) {
-      return pixelOf(v, xDomain, ox, lx, flipX) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx);
-    });
-    placeAlong(yColumn, yPath, positions, &PointF::y, sums ? &sumY : nullptr, [&](double v, std::size_t row) {
-      return pixelOf(v, yDomain, oy, ly, flipY) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
-    });
+    placeMarkers(
+        xColumn, xPath, yColumn, yPath, positions, sums ? &sumX : nullptr, sums ? &sumY : nullptr,
+        [&](double v, std::size_t row) {
+          return pixelOf(v, xDomain, ox, lx, flipX) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx);
+        },
+        [&](double v, std::size_t row) {
+          return pixelOf(v, yDomain, oy, ly, flipY) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
+        });
   }
 
   const ScatterStyle& style = layer.scatterStyle;
