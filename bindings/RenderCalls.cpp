@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CommandExport.h"
+#include "DataIngestion.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
 #include "RenderPipeline.h"
@@ -31,6 +32,7 @@ void requireFont(const PyPlot& plot, const char* caller) {
 // The Plot's command list, computed without the GIL; the caller holds the Plot's lock.
 CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
   requireFont(plot, caller);
+  refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
   py::gil_scoped_release release;
   return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
 }
@@ -65,6 +67,7 @@ void setDefaultFont(PyPlot& plot, const std::string& fontPath) {
   plot.ownEngine.reset();  // every font of the old engine is forgotten, also when the new one fails
   plot.ownEngine = std::make_unique<StbTextEngine>(std::filesystem::path(fontPath));
   plot.textEngine = plot.ownEngine.get();
+  plot.defaultFontPath = fontPath;
 }
 
 py::dict getCommands(PyPlot& plot) {

@@ -49,8 +49,8 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
     addDistinct(*warnings, findLayersWithoutColumns(spec, datasets), "layers without columns");
   }
   const BoundIR bound = buildBoundIR(spec, datasets);
-  const PlotIR resolved = resolvePlotIR(spec, bound, &engine);
-  CommandList list = lowerPlotIR(resolved);
+  // Lowering takes the resolved plot's marker positions over instead of copying them.
+  CommandList list = lowerPlotIR(resolvePlotIR(spec, bound, &engine));
   if (warnings) addDistinct(*warnings, findMissingGlyphs(list, engine), "texts with missing characters");
   return list;
 }

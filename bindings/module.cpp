@@ -3,6 +3,8 @@
 
 #include "DataIngestion.h"
 #include "ErrorTranslation.h"
+#include "FrameIngestion.h"
+#include "PlotPickle.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
 #include "PropertyCalls.h"
@@ -55,6 +57,9 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   };
   plotClass.def("with_data", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
   plotClass.def("withData", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
+
+  registerFrameIngestion(plotClass);
+  registerPlotPickle(plotClass);
 
   plotClass.def("get_commands", &getCommands);
   plotClass.def("getCommands", &getCommands);
