@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -184,6 +185,10 @@ std::string_view stringAt(const ArrowArray& array, ArrowValues values, std::int6
   std::int32_t offset = 0;
   std::memcpy(&bufferIndex, view + 8, 4);
   std::memcpy(&offset, view + 12, 4);
+  // Data buffers sit between the views and the trailing buffer of their sizes.
+  if (bufferIndex < 0 || bufferIndex > array.n_buffers - 4 || offset < 0) {
+    throw std::runtime_error("Arrow string view points outside its data buffers");
+  }
   return {static_cast<const char*>(array.buffers[2 + bufferIndex]) + offset, static_cast<std::size_t>(length)};
 }
 
