@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "HeldColumn.h"
@@ -21,6 +22,8 @@ struct PyPlot {
   // render, so releasing a replaced column's storage leaves nothing dangling.
   HeldColumns columns;
   std::string defaultFontPath;  // the file set_default_font registered, kept for pickling and copies
+  // Taken by every call (PlotLock); heap-held so a Plot stays movable.
+  std::unique_ptr<std::recursive_mutex> callMutex = std::make_unique<std::recursive_mutex>();
 
   PyPlot() = default;
   PyPlot(PyPlot&&) = default;
