@@ -24,6 +24,8 @@
 
 #include "text/FontEntry.h"
 
+#include <cmath>
+
 namespace Tarquell {
 
 namespace {
@@ -99,7 +101,8 @@ bool initCffFont(stbtt_fontinfo& info, unsigned char* data, const CheckedFont& f
 // subroutine selection and depth limit, same points where it gives up) and counts the steps
 // and an upper bound of the vertices it would make. The parser runs a charstring up to three
 // times per glyph and has no bound of its own: nested subroutines make billions of steps, and
-// its int vertex count wraps around.
+// its int vertex count wraps around. It also converts its float pen position to int, so the
+// distance the pen can travel (the sum of the operands it draws with) is bounded as well.
 bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
   const stbtt_fontinfo* info = &fontInfo;
   int inHeader = 1, maskBits = 0, depth = 0, sp = 0;
@@ -107,9 +110,14 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
   float s[48];
   stbtt__buf returnTo[10], subrs = info->subrs;
   std::uint64_t steps = 0, vertices = 0;
+  double reach = 0.0;
+  const auto travel = [&] {
+    for (int i = 0; i < sp; ++i) reach += std::fabs(static_cast<double>(s[i]));
+  };
   stbtt__buf b = stbtt__cff_index_get(info->charstrings, glyph);
   while (b.cursor < b.size) {
-    if (++steps > kMaxCharstringSteps || vertices > kMaxCharstringVertices) return false;
+    if (++steps > kMaxCharstringSteps || vertices > kMaxCharstringVertices || reach > kMaxCharstringReach)
+      return false;
     bool clearStack = true;
     const int b0 = stbtt__buf_get8(&b);
     switch (b0) {
@@ -131,6 +139,7 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
         inHeader = 0;
         if (sp < (b0 == 0x15 ? 2 : 1)) return true;
         vertices += 2;  // the closing line of the previous contour and the move
+        travel();
         break;
       case 0x05:
       case 0x06:
@@ -145,6 +154,7 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
         const int least = b0 == 0x05 ? 2 : (b0 == 0x06 || b0 == 0x07) ? 1 : b0 == 0x08 ? 6 : (b0 == 0x18 || b0 == 0x19) ? 8 : 4;
         if (sp < least) return true;
         vertices += static_cast<std::uint64_t>(sp);
+        travel();
         break;
       }
       case 0x0A:  // callsubr
@@ -170,13 +180,14 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
         clearStack = false;
         break;
       case 0x0E:  // endchar
-        return vertices + 1 <= kMaxCharstringVertices;
+        return vertices + 1 <= kMaxCharstringVertices && reach <= kMaxCharstringReach;
       case 0x0C: {
         const int b1 = stbtt__buf_get8(&b);
         if (b1 < 0x22 || b1 > 0x25) return true;
         static const int kLeast[4] = {7, 13, 9, 11};
         if (sp < kLeast[b1 - 0x22]) return true;
         vertices += 2;
+        travel();
         break;
       }
       default: {
@@ -196,7 +207,7 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
     }
     if (clearStack) sp = 0;
   }
-  return vertices <= kMaxCharstringVertices;
+  return vertices <= kMaxCharstringVertices && reach <= kMaxCharstringReach;
 }
 
 bool initFontInfo(stbtt_fontinfo& info, unsigned char* data, const CheckedFont& font) {

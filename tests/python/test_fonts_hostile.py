@@ -20,8 +20,12 @@ def write(tmp_path, name, data):
     return str(path)
 
 
-def test_cff_subroutine_bomb_is_a_glyph_error(make_plot, tmp_path):
-    font = write(tmp_path, "bomb.otf", hostile_fonts.cff_subroutine_bomb())
+@pytest.mark.parametrize("depth, fan_out, segment", [
+    (9, 40, (10, 10)),  # 2.6e14 segments
+    (2, 150, (32000, 32000)),  # few segments, but the pen travels past the int range
+])
+def test_cff_subroutine_bomb_is_a_glyph_error(make_plot, tmp_path, depth, fan_out, segment):
+    font = write(tmp_path, "bomb.otf", hostile_fonts.cff_subroutine_bomb(depth, fan_out, segment))
     plot = make_plot(TITLE_A, font=font)
     plot.get_commands()  # layout needs advances only
     with pytest.raises(RuntimeError) as e:
