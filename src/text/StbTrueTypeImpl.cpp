@@ -95,6 +95,19 @@ bool initCffFont(stbtt_fontinfo& info, unsigned char* data, const CheckedFont& f
   return true;
 }
 
+// Operands the parser needs for a line or curve operator before it draws anything.
+int leastOperands(int op) {
+  switch (op) {
+    case 0x05: return 2;  // rlineto
+    case 0x06:
+    case 0x07: return 1;  // hlineto, vlineto
+    case 0x08: return 6;  // rrcurveto
+    case 0x18:
+    case 0x19: return 8;  // rcurveline, rlinecurve
+    default: return 4;    // vv/hh/vh/hvcurveto
+  }
+}
+
 }  // namespace
 
 // Walks the glyph's charstring the way the parser's interpreter does (same stack, hint masks,
@@ -151,8 +164,7 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
       case 0x1B:
       case 0x1E:
       case 0x1F: {  // lines and curves: at most one vertex per operand
-        const int least = b0 == 0x05 ? 2 : (b0 == 0x06 || b0 == 0x07) ? 1 : b0 == 0x08 ? 6 : (b0 == 0x18 || b0 == 0x19) ? 8 : 4;
-        if (sp < least) return true;
+        if (sp < leastOperands(b0)) return true;
         vertices += static_cast<std::uint64_t>(sp);
         travel();
         break;
@@ -188,6 +200,7 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
         if (sp < kLeast[b1 - 0x22]) return true;
         vertices += 2;
         travel();
+        travel();  // the last point of a flex is worked out from the others
         break;
       }
       default: {
