@@ -64,8 +64,11 @@ def histogram_template(path):
 def peak_memory_child(template, n):
     """In a fresh process: peak resident memory above the data while a scatter of n points renders."""
     rng = np.random.default_rng(3)
-    x = rng.normal(size=n)
-    y = rng.normal(size=n)
+    # Filled in place: no temporary array raises the peak before the render.
+    x = np.empty(n)
+    y = np.empty(n)
+    rng.standard_normal(out=x)
+    rng.standard_normal(out=y)
     out = os.path.join(os.path.dirname(template), "memory.png")
     # A tiny render first, so that the font and the module's own allocations are in the floor too.
     _tarquell.plot(template).set_default_font(FONT).with_data("d.x", x[:10]).with_data("d.y", y[:10]).write_png(out)
