@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "resolve/FieldAccess.h"
+#include "resolve/LogScale.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "scene/DrawRecords.h"
@@ -137,7 +138,7 @@ class BatchIndex {
 // The per-row arithmetic, defined here so that the row loops inline it.
 inline float pixelOf(double value, AxisDomain domain, float origin, float length, bool flip) {
   const double span = domain.max - domain.min;
-  const double f = span == 0.0 ? 0.5 : (value - domain.min) / span;
+  const double f = domain.log ? logFraction(value, domain) : span == 0.0 ? 0.5 : (value - domain.min) / span;
   const double g = flip ? 1.0 - f : f;
   return static_cast<float>(static_cast<double>(length) * g) + origin;
 }
