@@ -25,7 +25,8 @@ WIDTH, HEIGHT = 1200, 800
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 # Bytes of each example figure as stb_image_write's own deflate (level 8) wrote them, before
 # PNG output moved to libdeflate.
-STB_ZLIB_SIZES = {"grid_panels": 103748, "histogram_groups": 40750, "scatter_species": 61270}
+STB_ZLIB_SIZES = {"firm_growth": 65427, "grid_panels": 103748, "histogram_groups": 40750,
+                  "scatter_species": 61270}
 
 
 def median_of(fn, repeat):

@@ -117,10 +117,8 @@ template <bool Saturate>
 bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch, const PixelRect& vis,
                       std::size_t first, std::size_t last, const ShapeRows& rows, std::vector<std::size_t>& rest) {
   constexpr std::int64_t kMaxRadius = 7;
-  // Float comparisons below are exact only while the bounds are below 2^24, and offsets
-  // are 32-bit.
-  if (!rows.tabled() || rows.radius() > kMaxRadius || vis.x1 > (1 << 24) || vis.y1 > (1 << 24) ||
-      counters.data.size() > 0xFFFFFFFFu) {
+  // Float comparisons and differences below are exact only while the bounds are below 2^24.
+  if (!rows.tabled() || rows.radius() > kMaxRadius || vis.x1 > (1 << 24) || vis.y1 > (1 << 24)) {
     return false;
   }
   std::ptrdiff_t offset[2 * kMaxRadius + 1] = {};
@@ -134,9 +132,9 @@ bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch
   const std::int64_t radius = rows.radius();
   const float loX = static_cast<float>(vis.x0 + radius), hiX = static_cast<float>(vis.x1 - 1 - radius);
   const float loY = static_cast<float>(vis.y0 + radius), hiY = static_cast<float>(vis.y1 - 1 - radius);
-  // The counter of the visible area's (0, 0) sits at vis.x0 + vis.y0 * width.
-  std::uint8_t* const origin = counters.data.data() - vis.x0 - vis.y0 * static_cast<std::ptrdiff_t>(counters.width);
+  std::uint8_t* const data = counters.data.data();
   const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(counters.width);
+  const float x0 = static_cast<float>(vis.x0), y0 = static_cast<float>(vis.y0);  // exact below 2^24
   const std::vector<PointF>& positions = batch.positions;
   for (std::size_t i = first; i < last; ++i) {
     const float fx = roundHalfAway(positions[i].x);
@@ -145,7 +143,8 @@ bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch
       rest.push_back(i);
       continue;
     }
-    std::uint8_t* const base = origin + static_cast<std::ptrdiff_t>(fy) * width + static_cast<std::ptrdiff_t>(fx);
+    std::uint8_t* const base =
+        data + static_cast<std::ptrdiff_t>(fy - y0) * width + static_cast<std::ptrdiff_t>(fx - x0);
     for (std::size_t j = 0; j < count; ++j) {
       __m128i* p = reinterpret_cast<__m128i*>(base + offset[j]);
       const __m128i v = _mm_loadu_si128(p);
