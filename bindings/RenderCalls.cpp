@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "CommandExport.h"
+#include "RasterOptions.h"
 #include "RenderPipeline.h"
 #include "render/CpuRenderer.h"
 #include "render/PngOutput.h"
@@ -36,9 +37,9 @@ py::dict getCommands(PyPlot& plot) {
   return exportCommandList(list);
 }
 
-void writePngFile(PyPlot& plot, const std::string& outputPath) {
+void writePngFile(PyPlot& plot, const std::string& outputPath, double scale, bool antialias) {
   const CommandList list = renderPlot(plot, "write_png");
-  const Canvas canvas = renderCommandList(list, *plot.ownEngine);
+  const Canvas canvas = renderWithOptions(list, *plot.ownEngine, scale, antialias, "write_png");
   writePng(std::filesystem::path(outputPath), canvas);
 }
 

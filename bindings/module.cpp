@@ -6,6 +6,7 @@
 #include "PropertyCalls.h"
 #include "PyPlot.h"
 #include "RenderCalls.h"
+#include "SvgCalls.h"
 #include "TemplateCalls.h"
 
 namespace py = pybind11;
@@ -48,8 +49,11 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
 
   plotClass.def("get_commands", &getCommands);
   plotClass.def("getCommands", &getCommands);
-  plotClass.def("write_png", &writePngFile, py::arg("output_path"));
-  plotClass.def("writePng", &writePngFile, py::arg("output_path"));
+  plotClass.def("write_png", &writePngFile, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
+                py::arg("antialias") = false);
+  plotClass.def("writePng", &writePngFile, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
+                py::arg("antialias") = false);
+  registerSvgCalls(plotClass);
 
   m.def("plot", &loadPlot, py::arg("path"));
   m.def("get_complete_json", &completeJson, py::arg("template_json"), py::arg("pretty") = true);
