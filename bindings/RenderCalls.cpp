@@ -6,6 +6,7 @@
 #include "CommandExport.h"
 #include "RasterOptions.h"
 #include "RenderPipeline.h"
+#include "Warnings.h"
 #include "render/CpuRenderer.h"
 #include "render/PngOutput.h"
 
@@ -38,6 +39,11 @@ py::dict getCommands(PyPlot& plot) {
 }
 
 void writePngFile(PyPlot& plot, const std::string& outputPath, double scale, bool antialias) {
+  std::string extension = std::filesystem::path(outputPath).extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension != ".png") {
+    warnUser("write_png() writes PNG data, but '" + outputPath + "' does not end in '.png'; write_svg() writes SVG");
+  }
   const CommandList list = renderPlot(plot, "write_png");
   const Canvas canvas = renderWithOptions(list, *plot.ownEngine, scale, antialias, "write_png");
   writePng(std::filesystem::path(outputPath), canvas);

@@ -2,6 +2,8 @@
 import os
 from typing import IO, Any
 
+class TarquellWarning(UserWarning): ...
+
 class Plot:
     """A template with its attached data. Made only by plot(path); methods that change it return it."""
 

@@ -8,6 +8,7 @@
 #include "RenderCalls.h"
 #include "SvgCalls.h"
 #include "TemplateCalls.h"
+#include "Warnings.h"
 
 namespace py = pybind11;
 using namespace Tarquell;
@@ -15,6 +16,7 @@ using namespace Tarquell;
 PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   m.doc() = "Python bindings for Tarquell";
   registerUndecodableMessageTranslation();
+  registerWarnings(m);
 
   // No constructor: a Plot comes only from plot(path). Methods that change the Plot return
   // the very object they were called on (the registered instance is found again), so calls chain.

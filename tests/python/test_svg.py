@@ -83,7 +83,7 @@ def figure(layers=(), texts=(), background="#ffffff", width=160, height=120):
 def scatter(shape, size, color="#2255aa", opacity=1.0):
     return {"type": "scatter", "dataset": "d", "opacity": opacity,
             "mapping": {"x": {"field": "x"}, "y": {"field": "y"}},
-            "style": {"markerShape": shape, "markerSize": size, "color": color, "strokeWidth": 0}}
+            "style": {"markerShape": shape, "markerSize": size, "fillColor": color, "strokeWidth": 0}}
 
 
 XS = [5.0, 20.3, 33.3, 50.0, 61.7, 80.2, 95.0, 47.5]
