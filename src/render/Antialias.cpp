@@ -1,6 +1,7 @@
 #include "render/Antialias.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -59,7 +60,9 @@ void drawRectSmooth(Canvas& canvas, const RectCommand& c, const PixelRect& vis) 
   fillRectSmooth(canvas, c.rect, c.fill, vis, fill);
   const OutlineBands bands = rectOutlineBands(c.rect, c.strokeWidth);
   Painter stroke(c.stroke);
-  for (int i = 0; i < bands.count; ++i) fillRectSmooth(canvas, bands.bands[static_cast<std::size_t>(i)], c.stroke, vis, stroke);
+  for (int i = 0; i < bands.count; ++i) {
+    fillRectSmooth(canvas, bands.bands[static_cast<std::size_t>(i)], c.stroke, vis, stroke);
+  }
 }
 
 // Sample masks over a band of rows; shapes OR their samples in, so a polyline's segments
@@ -191,9 +194,76 @@ struct MarkerStamp {
   }
 };
 
+void drawMarkersOneByOne(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis);
+
+// Markers of one colour and size may be gathered in any order: each pixel keeps the product
+// of (1 - coverage x alpha) over the markers touching it, in 16-bit fixed point, and is then
+// blended once at 1 minus that product. A dense batch then costs one multiply per covered
+// cell instead of one blend. Up to this many visible pixels (64 MiB of products).
+constexpr std::int64_t kGatherPixels = std::int64_t{1} << 25;
+
+void gatherMarkers(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis, const MarkerStamp& stamp) {
+  const Rgba color = b.fills[0];
+  std::array<std::uint32_t, kCoverageLevels + 1> keepFactor{};
+  for (int l = 0; l <= kCoverageLevels; ++l) {
+    const double alpha = static_cast<double>(l) / kCoverageLevels * color.a / 255.0;
+    keepFactor[static_cast<std::size_t>(l)] = static_cast<std::uint32_t>(std::lround((1.0 - alpha) * 65535.0));
+  }
+  const std::int64_t width = vis.x1 - vis.x0;
+  std::vector<std::uint16_t> keep(static_cast<std::size_t>(width * (vis.y1 - vis.y0)), 65535);
+  const std::int64_t reach = stamp.reach;
+  for (const PointF& p : b.positions) {
+    const float fx = roundHalfAway(p.x), fy = roundHalfAway(p.y);
+    if (!std::isfinite(fx) || !std::isfinite(fy)) continue;
+    const std::int64_t x = clampCoord(fx), y = clampCoord(fy);
+    if (x + reach < vis.x0 || x - reach >= vis.x1 || y + reach < vis.y0 || y - reach >= vis.y1) continue;
+    const bool inside = x - reach >= vis.x0 && x + reach < vis.x1 && y - reach >= vis.y0 && y + reach < vis.y1;
+    for (const MarkerStamp::Cell& c : stamp.cells) {
+      const std::int64_t px = x + c.dx, py = y + c.dy;
+      if (!inside && (px < vis.x0 || px >= vis.x1 || py < vis.y0 || py >= vis.y1)) continue;
+      std::uint16_t& k = keep[static_cast<std::size_t>((py - vis.y0) * width + (px - vis.x0))];
+      k = static_cast<std::uint16_t>((k * keepFactor[static_cast<std::size_t>(c.level)] + 32767u) / 65535u);
+    }
+  }
+  std::array<BlendSource, 256> sources;
+  for (int a = 0; a < 256; ++a) {
+    const Rgba c{color.r, color.g, color.b, static_cast<std::uint8_t>(a)};
+    sources[static_cast<std::size_t>(a)] = makeBlendSource(c);
+  }
+  for (std::int64_t y = vis.y0; y < vis.y1; ++y) {
+    const std::uint16_t* row = keep.data() + static_cast<std::size_t>((y - vis.y0) * width);
+    for (std::int64_t x = vis.x0; x < vis.x1; ++x) {
+      const std::uint16_t k = row[x - vis.x0];
+      if (k == 65535) continue;
+      const std::uint8_t a = roundToByte(static_cast<float>(65535 - k) / 65535.0f * 255.0f);
+      std::uint8_t* px = pixelAt(canvas, x, y);
+      if (a == 255) {  // what the rule gives for an opaque source, without the arithmetic
+        px[0] = color.r, px[1] = color.g, px[2] = color.b, px[3] = 255;
+      } else if (a != 0) {
+        blendGeneral(px, sources[a]);
+      }
+    }
+  }
+}
+
 void drawMarkersSmooth(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis) {
   if (b.positions.empty()) return;
   checkMarkerBatch(b, "CpuRenderer::drawMarkers");
+  const bool outlined = b.shape == MarkerShape::square && b.strokeWidth > 0.0f;
+  if (b.fills.size() == 1 && b.sizes.size() == 1 && !outlined && b.fills[0].a != 0) {
+    MarkerStamp stamp;
+    const std::int64_t visible = static_cast<std::int64_t>(vis.x1 - vis.x0) * (vis.y1 - vis.y0);
+    if (stamp.prepare(b.shape, markerSizeRadius(b.sizes[0])) && visible <= kGatherPixels &&
+        static_cast<double>(stamp.cells.size()) * static_cast<double>(b.positions.size()) >=
+            static_cast<double>(visible)) {
+      gatherMarkers(canvas, b, vis, stamp);
+      return;
+    }
+  }
+  drawMarkersOneByOne(canvas, b, vis);
+}
+
+void drawMarkersOneByOne(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis) {
   const bool outlined = b.shape == MarkerShape::square && b.strokeWidth > 0.0f;
   MarkerStamp stamp;
   LevelSources sources;
@@ -202,17 +272,18 @@ void drawMarkersSmooth(Canvas& canvas, const MarkerBatch& b, const PixelRect& vi
   for (std::size_t i = 0; i < b.positions.size(); ++i) {
     const float cx = roundHalfAway(b.positions[i].x), cy = roundHalfAway(b.positions[i].y);
     if (!std::isfinite(cx) || !std::isfinite(cy)) continue;
-    const float size = b.sizes.size() == 1 ? b.sizes[0] : b.sizes[i];
-    const float r = size * 0.5f >= 0.5f ? size * 0.5f : 0.5f;
+    const float r = markerSizeRadius(b.sizes.size() == 1 ? b.sizes[0] : b.sizes[i]);
     sources.prepare(b.fills.size() == 1 ? b.fills[0] : b.fills[i]);
     if (sources.color.a != 0) {
       if (stamp.prepare(b.shape, r)) {
-        const std::int64_t x = static_cast<std::int64_t>(cx), y = static_cast<std::int64_t>(cy);
+        const std::int64_t x = clampCoord(cx), y = clampCoord(cy);
         if (x + stamp.reach >= vis.x0 && x - stamp.reach < vis.x1 && y + stamp.reach >= vis.y0 &&
             y - stamp.reach < vis.y1) {
           for (const MarkerStamp::Cell& c : stamp.cells) {
             const std::int64_t px = x + c.dx, py = y + c.dy;
-            if (px >= vis.x0 && px < vis.x1 && py >= vis.y0 && py < vis.y1) sources.blend(pixelAt(canvas, px, py), c.level);
+            if (px >= vis.x0 && px < vis.x1 && py >= vis.y0 && py < vis.y1) {
+              sources.blend(pixelAt(canvas, px, py), c.level);
+            }
           }
         }
       } else {
@@ -233,7 +304,9 @@ void drawMarkersSmooth(Canvas& canvas, const MarkerBatch& b, const PixelRect& vi
     }
     if (outlined) {
       const OutlineBands bands = rectOutlineBands(RectF{cx - r, cy - r, 2.0f * r, 2.0f * r}, b.strokeWidth);
-      for (int k = 0; k < bands.count; ++k) fillRectSmooth(canvas, bands.bands[static_cast<std::size_t>(k)], b.stroke, vis, stroke);
+      for (int k = 0; k < bands.count; ++k) {
+        fillRectSmooth(canvas, bands.bands[static_cast<std::size_t>(k)], b.stroke, vis, stroke);
+      }
     }
   }
 }

@@ -34,7 +34,9 @@ CommandList scaleCommands(const CommandList& commands, double scale, std::string
   }
   const double w = std::round(static_cast<double>(commands.width) * scale);
   const double h = std::round(static_cast<double>(commands.height) * scale);
-  if (w * h > static_cast<double>(kMaxCanvasPixels)) {
+  const double limit = static_cast<double>(kMaxCanvasPixels);
+  // Each side alone too: a zero side would hide an unrepresentable other one.
+  if (w > limit || h > limit || w * h > limit) {
     throw std::invalid_argument(name + "() scale '" + numberText(scale) + "' makes the canvas " + numberText(w) + "x" +
                                 numberText(h) + ", more than " + std::to_string(kMaxCanvasPixels) + " pixels");
   }

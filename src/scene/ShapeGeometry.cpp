@@ -61,8 +61,9 @@ void checkMarkerBatch(const MarkerBatch& b, std::string_view operation) {
   const auto fail = [&](const char* what) { throw std::runtime_error(std::string(operation) + ": " + what); };
   if (b.fills.empty()) fail("'fills' must contain at least one color");
   if (b.sizes.empty()) fail("'sizes' must contain at least one size");
-  if (b.fills.size() != 1 && b.fills.size() != b.positions.size()) fail("'fills' must have size 1 or match 'positions' size");
-  if (b.sizes.size() != 1 && b.sizes.size() != b.positions.size()) fail("'sizes' must have size 1 or match 'positions' size");
+  const std::size_t n = b.positions.size();
+  if (b.fills.size() != 1 && b.fills.size() != n) fail("'fills' must have size 1 or match 'positions' size");
+  if (b.sizes.size() != 1 && b.sizes.size() != n) fail("'sizes' must have size 1 or match 'positions' size");
 }
 
 MarkerShapeArea markerShapeArea(MarkerShape shape, float cx, float cy, float r) {

@@ -25,6 +25,12 @@ std::int64_t stampHalf(float width);
 // The marker batch checks of the renderers, messages prefixed with "<operation>: ".
 void checkMarkerBatch(const MarkerBatch& batch, std::string_view operation);
 
+// The marker radius of the pixel rule, r = max(size / 2, 0.5); NaN gives 0.5.
+inline float markerSizeRadius(float size) {
+  const float r = size * 0.5f;
+  return r >= 0.5f ? r : 0.5f;
+}
+
 // A marker with its centre already rounded to whole pixels and its radius r.
 struct MarkerShapeArea {
   enum class Kind : std::uint8_t { none, circle, rect, polygon } kind = Kind::none;

@@ -9,6 +9,25 @@ namespace Tarquell {
 
 void appendNumber(std::string& out, double v) {
   if (!std::isfinite(v)) v = 0.0;  // the pipeline refuses NaN and infinities before
+  // Hundredths as an integer, halves away from zero; the common case needs no library call.
+  const double hundredths = std::round(v * 100.0);
+  if (std::fabs(hundredths) < 1e15) {
+    long long n = static_cast<long long>(hundredths);
+    if (n < 0) {
+      out += '-';
+      n = -n;
+    }
+    char buf[24];
+    char* end = std::to_chars(buf, buf + sizeof buf, n / 100).ptr;
+    const int frac = static_cast<int>(n % 100);
+    if (frac != 0) {
+      *end++ = '.';
+      *end++ = static_cast<char>('0' + frac / 10);
+      if (frac % 10 != 0) *end++ = static_cast<char>('0' + frac % 10);
+    }
+    out.append(buf, static_cast<std::size_t>(end - buf));
+    return;
+  }
   char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
   if (ec != std::errc{}) {
@@ -17,9 +36,7 @@ void appendNumber(std::string& out, double v) {
   }
   while (end[-1] == '0') --end;
   if (end[-1] == '.') --end;
-  std::string_view s(buf, static_cast<std::size_t>(end - buf));
-  if (s == "-0") s = "0";
-  out += s;
+  out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
 void appendPaint(std::string& out, std::string_view attribute, Rgba color) {

@@ -7,7 +7,8 @@
 
 namespace Tarquell {
 
-// Fixed two decimals without trailing zeros ("12.5", "3", "-0.25"); never "-0".
+// To the nearest hundredth, halves away from zero, without trailing zeros ("12.5", "3",
+// "-0.25"); never "-0".
 void appendNumber(std::string& out, double v);
 
 // ` fill="#rrggbb"` and, unless opaque, ` fill-opacity="a"` (or `stroke` for the prefix).

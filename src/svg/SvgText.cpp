@@ -73,7 +73,8 @@ const SvgDocument::PlacedGlyph& placedGlyph(SvgDocument& doc, const TextElement&
   placed.scale = outline.scale;
   placed.box = outline.box;
   if (!outline.vertices.empty() && outline.box.width > 0 && outline.box.height > 0) {
-    const auto [it, added] = doc.glyphIds.try_emplace({outline.font, outline.glyph}, static_cast<int>(doc.glyphIds.size()));
+    const int next = static_cast<int>(doc.glyphIds.size());
+    const auto [it, added] = doc.glyphIds.try_emplace({outline.font, outline.glyph}, next);
     if (added) {
       doc.defs += "<path id=\"g" + std::to_string(it->second) + "\" d=\"" + glyphPath(outline) + "\"/>\n";
     }

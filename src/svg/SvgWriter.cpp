@@ -117,13 +117,24 @@ void writePolyline(SvgDocument& doc, const PolylineCommand& c) {
   doc.body += "/>\n";
 }
 
+bool circleMeetsCanvas(const SvgDocument& doc, PointF c, float r) {
+  return c.x + r > 0.0f && c.y + r > 0.0f && c.x - r < static_cast<float>(doc.width) &&
+         c.y - r < static_cast<float>(doc.height);
+}
+
+void appendDot(std::string& d, const SvgDocument& doc, const MarkerShapeArea& m) {
+  if (m.kind != MarkerShapeArea::Kind::circle || !circleMeetsCanvas(doc, m.centre, m.radius)) return;
+  d += 'M';
+  appendPoint(d, m.centre);
+  d += "h0";
+}
+
 // Appends one marker's outline; false when it is wholly off the canvas.
 bool appendMarkerPath(std::string& d, const SvgDocument& doc, const MarkerShapeArea& m) {
   switch (m.kind) {
     case MarkerShapeArea::Kind::circle: {
       const float r = m.radius;
-      const float fw = static_cast<float>(doc.width), fh = static_cast<float>(doc.height);
-      if (!(m.centre.x + r > 0.0f && m.centre.y + r > 0.0f && m.centre.x - r < fw && m.centre.y - r < fh)) return false;
+      if (!circleMeetsCanvas(doc, m.centre, r)) return false;
       d += 'M';
       appendPoint(d, {m.centre.x - r, m.centre.y});
       for (const double sweep : {2.0 * r, -2.0 * r}) {
@@ -158,6 +169,10 @@ void writeMarkers(SvgDocument& doc, const MarkerBatch& b) {
   if (b.positions.empty()) return;
   checkMarkerBatch(b, "renderSvg");
   const bool outlined = b.shape == MarkerShape::square && b.strokeWidth > 0.0f;
+  // Circles of one size are zero-length strokes with round caps: a quarter of the text of
+  // two arcs, which matters at a million markers.
+  const bool dots = b.shape == MarkerShape::circle && b.sizes.size() == 1;
+  const float dotRadius = markerSizeRadius(b.sizes[0]);
   // Consecutive markers of one colour share a path.
   std::string d;
   Rgba runColor{};
@@ -166,20 +181,30 @@ void writeMarkers(SvgDocument& doc, const MarkerBatch& b) {
     doc.body += "<path d=\"";
     doc.body += d;
     doc.body += '"';
-    appendPaint(doc.body, "fill", runColor);
+    if (dots) {
+      doc.body += " fill=\"none\"";
+      appendPaint(doc.body, "stroke", runColor);
+      doc.body += " stroke-width=\"";
+      appendNumber(doc.body, 2.0 * dotRadius);
+      doc.body += "\" stroke-linecap=\"round\"";
+    } else {
+      appendPaint(doc.body, "fill", runColor);
+    }
     doc.body += "/>\n";
     d.clear();
   };
   const bool separate = b.positions.size() <= kSeparateMarkersUpTo;
   for (std::size_t i = 0; i < b.positions.size(); ++i) {
     const float cx = std::round(b.positions[i].x), cy = std::round(b.positions[i].y);
-    const float size = b.sizes.size() == 1 ? b.sizes[0] : b.sizes[i];
-    const float r = size * 0.5f >= 0.5f ? size * 0.5f : 0.5f;
+    const float r = markerSizeRadius(b.sizes.size() == 1 ? b.sizes[0] : b.sizes[i]);
     const Rgba fill = b.fills.size() == 1 ? b.fills[0] : b.fills[i];
     const MarkerShapeArea m = markerShapeArea(b.shape, cx, cy, r);
     if (fill != runColor || (separate && fill.a != 255)) flush();
     runColor = fill;
-    if (fill.a != 0) appendMarkerPath(d, doc, m);
+    if (fill.a != 0) {
+      if (dots) appendDot(d, doc, m);
+      else appendMarkerPath(d, doc, m);
+    }
     if (outlined && m.kind == MarkerShapeArea::Kind::rect) {
       flush();
       writeRectOutline(doc, m.rect, b.stroke, b.strokeWidth);

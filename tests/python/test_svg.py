@@ -20,7 +20,7 @@ import render_all  # noqa: E402
 SVG_NS = "{http://www.w3.org/2000/svg}"
 # Per channel: renderers smooth edges differently, and text is filled from the outline
 # by each with its own rasteriser.
-TOLERANCE = 40
+TOLERANCE = 16
 NO_PADDING = {"left": 0, "right": 0, "top": 0, "bottom": 0}
 
 
@@ -173,6 +173,7 @@ def test_large_batches_stay_compact(make_plot):
     rng = np.random.default_rng(7)
     plot = make_plot(figure([scatter("circle", 4)], width=400, height=300))
     plot.with_data("d.x", rng.uniform(0, 100, 20000)).with_data("d.y", rng.uniform(0, 100, 20000))
-    root = ET.fromstring(plot.to_svg())
-    paths = [p for p in root.iter(f"{SVG_NS}path") if p.get("d", "").count("a") >= 2]
+    svg = plot.to_svg()
+    paths = [p for p in ET.fromstring(svg).iter(f"{SVG_NS}path") if p.get("d", "").count("h0") > 1]
     assert len(paths) == 1
+    assert len(svg) < 20000 * 20

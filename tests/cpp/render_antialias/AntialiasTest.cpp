@@ -102,9 +102,10 @@ TEST(Antialias, EdgesOffThePixelGridBlendByCoverage) {
 }
 
 TEST(Antialias, StaysInsideTheClip) {
-  const CommandList list = listOf(30, 30, {PushClipRect{{10.0f, 10.0f, 5.0f, 5.0f}},
-                                           marker(MarkerShape::circle, {12.3f, 12.6f}, 15.0f),
-                                           PolylineCommand{{{0.0f, 0.0f}, {29.0f, 20.0f}}, kBlack, 4.0f}, PopClipRect{}});
+  const CommandList list = listOf(30, 30,
+                                  {PushClipRect{{10.0f, 10.0f, 5.0f, 5.0f}},
+                                   marker(MarkerShape::circle, {12.3f, 12.6f}, 15.0f),
+                                   PolylineCommand{{{0.0f, 0.0f}, {29.0f, 20.0f}}, kBlack, 4.0f}, PopClipRect{}});
   const Canvas c = render(list, true);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x)
@@ -133,6 +134,31 @@ TEST(Antialias, MarkerBatchChecks) {
   b.sizes.clear();
   expectRuntimeError([&] { render(listOf(4, 4, {b}), true); },
                      "CpuRenderer::drawMarkers: 'sizes' must contain at least one size");
+}
+
+}  // namespace
+
+namespace {
+
+// A dense batch is gathered per pixel; drawn one marker at a time it must look the same.
+TEST(Antialias, DenseBatchMatchesMarkersDrawnOneByOne) {
+  for (const Rgba fill : {Rgba{20, 90, 200, 255}, Rgba{200, 30, 30, 140}}) {
+    MarkerBatch dense = marker(MarkerShape::circle, {0.0f, 0.0f}, 7.0f, fill);
+    dense.positions.clear();
+    std::vector<DrawCommand> single;
+    for (int i = 0; i < 400; ++i) {
+      const PointF p{static_cast<float>((i * 37) % 41) + 0.3f, static_cast<float>((i * 13) % 29) - 2.6f};
+      dense.positions.push_back(p);
+      single.push_back(marker(MarkerShape::circle, p, 7.0f, fill));
+    }
+    const Canvas gathered = render(listOf(40, 26, {dense}), true);
+    const Canvas oneByOne = render(listOf(40, 26, single), true);
+    int worst = 0;
+    for (std::size_t i = 0; i < gathered.pixels.size(); ++i)
+      worst = std::max(worst, std::abs(int(gathered.pixels[i]) - int(oneByOne.pixels[i])));
+    EXPECT_LE(worst, 2) << describe(fill);
+    EXPECT_NE(firstDifference(gathered, render(listOf(40, 26, {}), true)), "");
+  }
 }
 
 }  // namespace

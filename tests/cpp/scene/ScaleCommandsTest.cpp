@@ -72,6 +72,10 @@ TEST(ScaleCommands, RefusesBadScalesBeforeAllocating) {
   for (const BadScale& c : cases) {
     expectThrow<std::invalid_argument>([&] { scaleCommands(sample(), c.scale, "write_png"); }, c.message);
   }
+  CommandList flat = sample();
+  flat.height = 0;
+  expectThrow<std::invalid_argument>([&] { scaleCommands(flat, 1e10, "to_png"); },
+                                     "to_png() scale '1e+10' makes the canvas 3.01e+12x0, more than 134217728 pixels");
 }
 
 }  // namespace

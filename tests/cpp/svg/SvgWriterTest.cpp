@@ -91,7 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"diagonal_polyline_is_a_hexagon", PolylineCommand{{{2.0f, 2.0f}, {6.0f, 4.0f}}, kRed, 0.0f},
                   "<path d=\"M2 2L3 2 7 4 7 5 6 5 2 3z\" fill=\"#ff0000\"/>\n"},
         ShapeCase{"circle_on_the_rounded_centre", batch(MarkerShape::circle, {{10.4f, 20.6f}}, {kRed}, 6.0f),
-                  "<path d=\"M7.5 21.5a3 3 0 1 0 6 0a3 3 0 1 0 -6 0z\" fill=\"#ff0000\"/>\n"},
+                  "<path d=\"M10.5 21.5h0\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"6\" "
+                  "stroke-linecap=\"round\"/>\n"},
+        ShapeCase{"circles_of_many_sizes_are_arcs",
+                  [] {
+                    MarkerBatch b = batch(MarkerShape::circle, {{10.4f, 20.6f}, {30.0f, 5.0f}}, {kRed}, 6.0f);
+                    b.sizes = {6.0f, 0.0f};
+                    return b;
+                  }(),
+                  "<path d=\"M7.5 21.5a3 3 0 1 0 6 0a3 3 0 1 0 -6 0zM30 5.5a0.5 0.5 0 1 0 1 0a0.5 0.5 0 1 0 -1 0z\" "
+                  "fill=\"#ff0000\"/>\n"},
         ShapeCase{"square_with_outline", batch(MarkerShape::square, {{10.0f, 10.0f}}, {kRed}, 6.0f, 1.0f),
                   "<path d=\"M7 7h6v6h-6z\" fill=\"#ff0000\"/>\n"
                   "<g fill=\"#0000ff\"><path d=\"M7 7h6v1h-6z\"/><path d=\"M7 12h6v1h-6z\"/>"
@@ -102,12 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "<path d=\"M8.63 9L12.37 9 10.5 12.74z\" fill=\"#ff0000\"/>\n"},
         ShapeCase{"one_path_per_colour_run",
                   batch(MarkerShape::circle, {{5.0f, 5.0f}, {9.0f, 5.0f}, {-50.0f, 5.0f}}, {kRed}, 2.0f),
-                  "<path d=\"M4.5 5.5a1 1 0 1 0 2 0a1 1 0 1 0 -2 0zM8.5 5.5a1 1 0 1 0 2 0a1 1 0 1 0 -2 0z\" "
-                  "fill=\"#ff0000\"/>\n"},
+                  "<path d=\"M5.5 5.5h0M9.5 5.5h0\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"2\" "
+                  "stroke-linecap=\"round\"/>\n"},
         ShapeCase{"translucent_markers_blend_one_by_one",
                   batch(MarkerShape::circle, {{5.0f, 5.0f}, {6.0f, 5.0f}}, {kHalfRed}, 2.0f),
-                  "<path d=\"M4.5 5.5a1 1 0 1 0 2 0a1 1 0 1 0 -2 0z\" fill=\"#ff0000\" fill-opacity=\"0.502\"/>\n"
-                  "<path d=\"M5.5 5.5a1 1 0 1 0 2 0a1 1 0 1 0 -2 0z\" fill=\"#ff0000\" fill-opacity=\"0.502\"/>\n"}),
+                  "<path d=\"M5.5 5.5h0\" fill=\"none\" stroke=\"#ff0000\" stroke-opacity=\"0.502\" stroke-width=\"2\" "
+                  "stroke-linecap=\"round\"/>\n"
+                  "<path d=\"M6.5 5.5h0\" fill=\"none\" stroke=\"#ff0000\" stroke-opacity=\"0.502\" stroke-width=\"2\" "
+                  "stroke-linecap=\"round\"/>\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SvgWriter, ClipsNestAndAnEmptyClipHidesWhatItHolds) {
@@ -135,12 +146,13 @@ TEST_F(SvgWriter, TextIsGlyphOutlinesKeptOnceWithItsTextForReaders) {
   list.commands = {text};
   const std::string doc = svg(list);
   // One definition per distinct glyph (a, <, &, ", b, and no path for the space).
-  std::size_t defs = 0;
-  for (std::size_t at = doc.find("<path id=\"g"); at != std::string::npos; at = doc.find("<path id=\"g", at + 1)) ++defs;
-  EXPECT_EQ(defs, 5u);
-  std::size_t uses = 0;
-  for (std::size_t at = doc.find("<use "); at != std::string::npos; at = doc.find("<use ", at + 1)) ++uses;
-  EXPECT_EQ(uses, 7u);
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = doc.find(what); at != std::string::npos; at = doc.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<path id=\"g"), 5u);
+  EXPECT_EQ(count("<use "), 7u);
   EXPECT_NE(doc.find("<g clip-path=\"url(#c0)\">\n<g role=\"img\" aria-label=\"a&lt;a &amp; &quot;b&quot;\" "
                      "fill=\"#0000ff\"><use xlink:href=\"#g0\" transform=\"matrix(0.00976562 0 0 -0.00976562 "),
             std::string::npos)
