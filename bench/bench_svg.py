@@ -6,22 +6,13 @@ of write_png with and without antialias=True. Run: .venv/bin/python bench/bench_
 import json
 import os
 import tempfile
-import time
 
 import numpy as np
 
 import _tarquell
+from bench import best_of
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-
-
-def best_of(fn, repeat=3):
-    best = float("inf")
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - t)
-    return best
 
 
 def scatter(tmp, n):
@@ -44,11 +35,11 @@ def main():
         for n in (10**4, 10**6):
             plot = scatter(tmp, n)
             size = len(plot.to_svg().encode("utf-8"))
-            print(f"| 10^{len(str(n)) - 1} | {best_of(plot.to_svg):.3f} s | {size / 1e6:.1f} MB |")
+            print(f"| 10^{len(str(n)) - 1} | {best_of(plot.to_svg, 3):.3f} s | {size / 1e6:.1f} MB |")
         plot = scatter(tmp, 10**6)
         out = os.path.join(tmp, "x.png")
-        plain = best_of(lambda: plot.write_png(out))
-        smooth = best_of(lambda: plot.write_png(out, antialias=True))
+        plain = best_of(lambda: plot.write_png(out), 3)
+        smooth = best_of(lambda: plot.write_png(out, antialias=True), 3)
         print(f"\nwrite_png at 10^6 markers: {plain:.3f} s, antialias=True {smooth:.3f} s ({smooth / plain:.2f}x)")
 
 

@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "render/TextPlacement.h"
 #include "svg/SvgDocument.h"
 #include "svg/SvgFormat.h"
 #include "text/TextTypes.h"
@@ -87,21 +88,10 @@ const SvgDocument::PlacedGlyph& placedGlyph(SvgDocument& doc, const TextElement&
 
 void writeSvgText(SvgDocument& doc, const TextElement& t, const StbTextEngine& engine) {
   if (t.text.empty()) return;
-  const bool vertical = t.orientation == TextOrientation::verticalClockwise ||
-                        t.orientation == TextOrientation::verticalCounterClockwise;
-  const float main = vertical ? t.box.height : t.box.width;
-  const float cross = vertical ? t.box.width : t.box.height;
-  TextWrap wrap;
-  wrap.mode = t.wrapMode;
-  wrap.maxWidthPx = t.wrapMode != TextWrapMode::none ? std::max(0.0f, main) : std::numeric_limits<float>::infinity();
-  const TextLayout layout = engine.layoutText(t.fontFamily, t.fontWeight, t.fontStyle, t.fontSize, t.text, wrap);
+  const TextPlacement placed = placeText(t, engine);
+  const TextLayout& layout = placed.layout;
+  const float dx = placed.dx, dy = placed.dy;
   if (t.color.a == 0) return;
-
-  float dx = 0.0f, dy = 0.0f;
-  if (t.hAlign == HAlign::center) dx = (main - layout.width) * 0.5f;
-  else if (t.hAlign == HAlign::right) dx = main - layout.width;
-  if (t.vAlign == VAlign::middle) dy = (cross - layout.height) * 0.5f;
-  else if (t.vAlign == VAlign::bottom) dy = cross - layout.height;
 
   // Clip to the box as the raster does: not drawn at all when the box misses the clip.
   SvgPixelBox box{};
