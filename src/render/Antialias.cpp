@@ -119,8 +119,16 @@ struct Bounded {
   float x0, y0, x1, y1;
 };
 
-void drawPolylineSmooth(Canvas& canvas, const PolylineCommand& c, const PixelRect& vis) {
-  if (c.color.a == 0 || c.points.size() < 2) return;
+// Visible pixels of a float box.
+double visibleBoxArea(double x0, double y0, double x1, double y1, const PixelRect& vis) {
+  const double w = std::min<double>(x1, vis.x1) - std::max<double>(x0, vis.x0);
+  const double h = std::min<double>(y1, vis.y1) - std::max<double>(y0, vis.y0);
+  return w > 0.0 && h > 0.0 ? (w + 1.0) * (h + 1.0) : 0.0;
+}
+
+// False, drawing nothing, when sampling would cost more than `budget`.
+bool drawPolylineSmooth(Canvas& canvas, const PolylineCommand& c, const PixelRect& vis, double& budget) {
+  if (c.color.a == 0 || c.points.size() < 2) return true;
   const std::int64_t h = stampHalf(c.width);
   std::vector<Bounded> parts;
   double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
@@ -137,11 +145,15 @@ void drawPolylineSmooth(Canvas& canvas, const PolylineCommand& c, const PixelRec
     bx1 = std::max<double>(bx1, b.x1), by1 = std::max<double>(by1, b.y1);
     parts.push_back(b);
   }
-  if (parts.empty()) return;
+  if (parts.empty()) return true;
   std::int64_t x0, x1, y0, y1;
   touchedRange(bx0, bx1, vis.x0, vis.x1, x0, x1);
   touchedRange(by0, by1, vis.y0, vis.y1, y0, y1);
-  if (x0 >= x1 || y0 >= y1) return;
+  if (x0 >= x1 || y0 >= y1) return true;
+  double cost = static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
+  for (const Bounded& b : parts) cost += visibleBoxArea(b.x0, b.y0, b.x1, b.y1, vis);
+  if (cost > budget) return false;
+  budget -= cost;
   LevelSources sources;
   sources.prepare(c.color);
   SampleBuffer buffer;
@@ -155,6 +167,7 @@ void drawPolylineSmooth(Canvas& canvas, const PolylineCommand& c, const PixelRec
     }
     buffer.blendInto(canvas, sources);
   }
+  return true;
 }
 
 // Markers up to this reach share one coverage stamp per size; larger ones are sampled
@@ -246,9 +259,27 @@ void gatherMarkers(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis, c
   }
 }
 
-void drawMarkersSmooth(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis) {
-  if (b.positions.empty()) return;
+// What sampling the markers costs: cells of their coverage, each marker cut to the visible
+// area, plus their outlines.
+double markersCost(const MarkerBatch& b, const PixelRect& vis) {
+  const double visible = static_cast<double>(vis.x1 - vis.x0) * static_cast<double>(vis.y1 - vis.y0);
+  const bool outlined = b.shape == MarkerShape::square && b.strokeWidth > 0.0f;
+  const auto one = [&](float size) {
+    const double side = 2.0 * std::ceil(static_cast<double>(markerSizeRadius(size))) + 5.0;
+    return std::min(side * side, visible) * (outlined ? 2.0 : 1.0);
+  };
+  if (b.sizes.size() == 1) return one(b.sizes[0]) * static_cast<double>(b.positions.size());
+  double cost = 0.0;
+  for (const float size : b.sizes) cost += one(size);
+  return cost;
+}
+
+bool drawMarkersSmooth(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis, double& budget) {
+  if (b.positions.empty()) return true;
   checkMarkerBatch(b, "CpuRenderer::drawMarkers");
+  const double cost = markersCost(b, vis);
+  if (cost > budget) return false;
+  budget -= cost;
   const bool outlined = b.shape == MarkerShape::square && b.strokeWidth > 0.0f;
   if (b.fills.size() == 1 && b.sizes.size() == 1 && !outlined && b.fills[0].a != 0) {
     MarkerStamp stamp;
@@ -257,10 +288,11 @@ void drawMarkersSmooth(Canvas& canvas, const MarkerBatch& b, const PixelRect& vi
         static_cast<double>(stamp.cells.size()) * static_cast<double>(b.positions.size()) >=
             static_cast<double>(visible)) {
       gatherMarkers(canvas, b, vis, stamp);
-      return;
+      return true;
     }
   }
   drawMarkersOneByOne(canvas, b, vis);
+  return true;
 }
 
 void drawMarkersOneByOne(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis) {
@@ -313,7 +345,10 @@ void drawMarkersOneByOne(Canvas& canvas, const MarkerBatch& b, const PixelRect& 
 
 }  // namespace
 
-bool drawAntialiased(Canvas& canvas, const DrawCommand& command, const std::optional<PixelRect>& clip) {
+Antialiaser::Antialiaser(const Canvas& canvas)
+    : budget_(kWorkPerPixel * static_cast<double>(canvas.width) * static_cast<double>(canvas.height) + kWorkFloor) {}
+
+bool Antialiaser::draw(Canvas& canvas, const DrawCommand& command, const std::optional<PixelRect>& clip) {
   const auto* rect = std::get_if<RectCommand>(&command);
   const auto* line = std::get_if<PolylineCommand>(&command);
   const auto* markers = std::get_if<MarkerBatch>(&command);
@@ -321,10 +356,17 @@ bool drawAntialiased(Canvas& canvas, const DrawCommand& command, const std::opti
   if (markers && !markers->positions.empty()) checkMarkerBatch(*markers, "CpuRenderer::drawMarkers");
   const PixelRect vis = visibleArea(canvas, clip);
   if (!vis.valid()) return true;
-  if (rect) drawRectSmooth(canvas, *rect, vis);
-  else if (line) drawPolylineSmooth(canvas, *line, vis);
-  else drawMarkersSmooth(canvas, *markers, vis);
-  return true;
+  if (rect) {
+    // Costs what the whole-pixel fill costs.
+    drawRectSmooth(canvas, *rect, vis);
+    return true;
+  }
+  // Every command may spend its own points' worth besides the shared budget.
+  const double own = kWorkPerPixel * static_cast<double>(line ? line->points.size() : markers->positions.size());
+  double budget = budget_ + own;
+  const bool drawn = line ? drawPolylineSmooth(canvas, *line, vis, budget) : drawMarkersSmooth(canvas, *markers, vis, budget);
+  budget_ = std::min(budget_, budget);
+  return drawn;
 }
 
 }  // namespace Tarquell

@@ -9,8 +9,21 @@
 
 namespace Tarquell {
 
-// Draws rect, polyline and markers commands and returns true; false for the others,
-// which draw as without anti-aliasing.
-bool drawAntialiased(Canvas& canvas, const DrawCommand& command, const std::optional<PixelRect>& clip);
+// Smooth drawing over one render. Its sampling work is bounded: 256 samples' worth per
+// canvas pixel and per point of the command, which every ordinary figure stays far below;
+// lines and markers beyond it (thousands of canvas-wide lines, say) keep whole-pixel edges
+// rather than taking unbounded time.
+class Antialiaser {
+ public:
+  explicit Antialiaser(const Canvas& canvas);
+  // Draws a rect, polyline or markers command and returns true; false for other commands
+  // and for those beyond the budget, which are then drawn without smoothing.
+  bool draw(Canvas& canvas, const DrawCommand& command, const std::optional<PixelRect>& clip);
+
+ private:
+  static constexpr double kWorkPerPixel = 256.0;
+  static constexpr double kWorkFloor = 16777216.0;
+  double budget_;
+};
 
 }  // namespace Tarquell

@@ -162,3 +162,19 @@ TEST(Antialias, DenseBatchMatchesMarkersDrawnOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Thousands of canvas-wide lines would take minutes to sample; past the work budget they
+// keep whole-pixel edges, and the picture is still complete.
+TEST(Antialias, WorkBeyondTheBudgetFallsBackToWholePixels) {
+  std::vector<DrawCommand> lines;
+  for (int i = 0; i < 20000; ++i) {
+    lines.push_back(PolylineCommand{{{0.0f, static_cast<float>(i % 400)}, {399.0f, static_cast<float>(i % 400)}},
+                                    kBlack, 10000.0f});
+  }
+  const Canvas c = render(listOf(400, 400, lines), true);
+  EXPECT_EQ(countNot(c, kBlack), 0);
+}
+
+}  // namespace
