@@ -4,12 +4,12 @@
 
 namespace Tarquell {
 
-Canvas renderWithOptions(const CommandList& list, const StbTextEngine& engine, double scale, bool antialias,
+Canvas renderWithOptions(const CommandList& list, const StbTextEngine& engine, const RasterOptions& options,
                          const char* caller) {
-  const RenderOptions options{antialias};
+  const RenderOptions render{options.antialias};
   // Scale 1 draws the very list, so its bytes are those of a call without options.
-  if (scale == 1.0) return renderCommandList(list, engine, options);
-  return renderCommandList(scaleCommands(list, scale, caller), engine, options);
+  if (options.scale == 1.0) return renderCommandList(list, engine, render);
+  return renderCommandList(scaleCommands(list, options.scale, caller), engine, render);
 }
 
 }  // namespace Tarquell

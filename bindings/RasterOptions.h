@@ -5,8 +5,14 @@
 
 namespace Tarquell {
 
-// The canvas of a command list at `scale` (checked, worded for `caller`), smoothed or not.
-Canvas renderWithOptions(const CommandList& list, const StbTextEngine& engine, double scale, bool antialias,
+struct RasterOptions {
+  double scale = 1.0;      // canvas and everything on it multiplied; 1 draws the list as it is
+  bool antialias = false;  // exact-area edges for rects, lines and markers
+};
+
+// The canvas of a command list with the options; a bad scale is a ValueError worded for
+// `caller`, raised before any canvas is allocated.
+Canvas renderWithOptions(const CommandList& list, const StbTextEngine& engine, const RasterOptions& options,
                          const char* caller);
 
 }  // namespace Tarquell

@@ -2,10 +2,15 @@
 #include "SvgCalls.h"
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
-#include "RenderPipeline.h"
+#include "PathArgument.h"
+#include "PlotLock.h"
+#include "RenderCalls.h"
+#include "Warnings.h"
 #include "render/OutputFile.h"
 #include "svg/SvgWriter.h"
 
@@ -15,43 +20,51 @@ namespace Tarquell {
 
 namespace {
 
-std::string svgOf(PyPlot& plot, const char* caller) {
-  if (!plot.ownEngine) {
-    throw py::value_error(std::string(caller) +
-                          "() requires a default font in Python; call set_default_font(path_to_ttf) first");
-  }
-  const CommandList list = runPipeline(plot.document, plot.datasets, *plot.ownEngine);
+std::string svgOf(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
+  PlotLock lock(plot);
+  const CommandList list = renderPlot(plot, caller, warnings);
+  py::gil_scoped_release release;
   return renderSvg(list, *plot.ownEngine);
 }
 
-// A path (str or os.PathLike) is written whole; an object with write() gets the document
-// as text when it is a text stream and as UTF-8 bytes otherwise.
-void writeSvgTo(PyPlot& plot, const py::object& target) {
-  const bool isPath = py::isinstance<py::str>(target) || py::hasattr(target, "__fspath__");
-  if (!isPath && !py::hasattr(target, "write")) {
-    throw py::type_error("write_svg() output must be a path or a file object with write()");
+py::str toSvg(PyPlot& plot) {
+  std::vector<std::string> warnings;
+  const std::string svg = svgOf(plot, "to_svg", warnings);
+  py::str result(svg);
+  emitWarnings(warnings);
+  return result;
+}
+
+// A path (str, bytes, os.PathLike) is written whole, as write_png writes; a file object gets
+// one write() with the document, as text for a text stream and as UTF-8 bytes otherwise.
+void writeSvgTo(PyPlot& plot, py::handle target) {
+  std::optional<std::string> path;
+  if (isPathArgument(target)) {
+    path = pathArgument(target, "write_svg");
+  } else if (!py::hasattr(target, "write")) {
+    throw py::type_error("write_svg() output must be a path (str, bytes or os.PathLike) or a file object, not " +
+                         std::string(Py_TYPE(target.ptr())->tp_name));
   }
-  const std::string svg = svgOf(plot, "write_svg");
-  if (isPath) {
-    const std::string path = py::module_::import("os").attr("fspath")(target).cast<std::string>();
-    writeOutputFile(std::filesystem::path(path),
+  std::vector<std::string> warnings;
+  const std::string svg = svgOf(plot, "write_svg", warnings);
+  if (path) {
+    py::gil_scoped_release release;  // opening a FIFO waits for its reader
+    writeOutputFile(std::filesystem::path(*path),
                     std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()),
                     "writeSvg");
-    return;
+  } else if (py::isinstance(target, py::module_::import("io").attr("TextIOBase"))) {
+    target.attr("write")(py::str(svg));
+  } else {
+    target.attr("write")(py::bytes(svg));
   }
-  const py::object textBase = py::module_::import("io").attr("TextIOBase");
-  if (py::isinstance(target, textBase)) target.attr("write")(py::str(svg));
-  else target.attr("write")(py::bytes(svg));
+  emitWarnings(warnings);
 }
 
 }  // namespace
 
 void registerSvgCalls(py::class_<PyPlot>& plotClass) {
-  const auto toSvg = [](PyPlot& plot) { return svgOf(plot, "to_svg"); };
-  plotClass.def("to_svg", toSvg);
-  plotClass.def("toSvg", toSvg);
-  plotClass.def("write_svg", &writeSvgTo, py::arg("output"));
-  plotClass.def("writeSvg", &writeSvgTo, py::arg("output"));
+  for (const char* name : {"to_svg", "toSvg"}) plotClass.def(name, &toSvg);
+  for (const char* name : {"write_svg", "writeSvg"}) plotClass.def(name, &writeSvgTo, py::arg("output"));
 }
 
 }  // namespace Tarquell

@@ -3,23 +3,29 @@
 namespace py = pybind11;
 
 namespace Tarquell {
-
 namespace {
-PyObject* warningCategory = nullptr;  // owned by the module, which lives as long as the process
+
+PyObject* category = nullptr;  // owned by the module for the life of the process
+
+}  // namespace
+
+void registerWarningCategory(py::module_& module) {
+  category = PyErr_NewExceptionWithDoc(
+      "_tarquell.TarquellWarning",
+      "A mistake that does not stop a render: an unknown template key, a column nothing uses, a layer left without "
+      "data, text no font can draw.",
+      PyExc_UserWarning, nullptr);
+  if (category == nullptr) throw py::error_already_set();
+  module.add_object("TarquellWarning", py::handle(category));
 }
 
-void registerWarnings(py::module_& m) {
-  warningCategory = PyErr_NewExceptionWithDoc("_tarquell.TarquellWarning",
-                                              "Warnings of the library, such as output written in a format "
-                                              "its file name does not suggest.",
-                                              PyExc_UserWarning, nullptr);
-  if (warningCategory == nullptr) throw py::error_already_set();
-  m.add_object("TarquellWarning", py::handle(warningCategory));
-}
-
-void warnUser(const std::string& message) {
-  if (PyErr_WarnEx(warningCategory ? warningCategory : PyExc_UserWarning, message.c_str(), 1) != 0)
-    throw py::error_already_set();
+void emitWarnings(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) {
+    py::str text = py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
+    if (!text) throw py::error_already_set();
+    if (PyErr_WarnEx(category, PyUnicode_AsUTF8(text.ptr()), 1) != 0) throw py::error_already_set();
+  }
 }
 
 }  // namespace Tarquell

@@ -1,14 +1,17 @@
 #pragma once
+// The warning category of the module and the raising of collected warnings.
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <vector>
 
 namespace Tarquell {
 
-// Creates _tarquell.TarquellWarning (a UserWarning), the category of the library's warnings.
-void registerWarnings(pybind11::module_& m);
+// Adds _tarquell.TarquellWarning, a subclass of UserWarning.
+void registerWarningCategory(pybind11::module_& module);
 
-// Issues a TarquellWarning attributed to the caller's line; raises when warnings are errors.
-void warnUser(const std::string& message);
+// Raises each message as a TarquellWarning attributed to the caller's line. A filter that
+// turns warnings into errors makes this throw that error.
+void emitWarnings(const std::vector<std::string>& messages);
 
 }  // namespace Tarquell

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "spec/TextNormalize.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -35,7 +36,7 @@ E lookUp(std::string_view folded, std::string_view original, E emptyValue, const
     if (folded == s.text) return s.value;
   }
   std::string message(messagePrefix);
-  message.append(original).push_back('\'');
+  message.append(shortenedForMessage(original)).push_back('\'');
   throw std::invalid_argument(message);
 }
 

@@ -4,6 +4,7 @@
 
 #include "spec/TemplateReaders.h"
 #include "spec/TextNormalize.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -13,7 +14,7 @@ namespace {
 [[noreturn]] void throwUnsupported(std::string_view what, std::string_view text, std::string_view path,
                                    std::string_view suffix = {}) {
   std::string message("unsupported ");
-  message.append(what).append(" '").append(text).append("' at '").append(path).append("'").append(suffix);
+  message.append(what).append(" '").append(shortenedForMessage(text)).append("' at '").append(path).append("'").append(suffix);
   throwCompileError(message);
 }
 
@@ -42,6 +43,14 @@ FieldType parseFieldTypeAt(std::string_view text, std::string_view path) {
   if (t == "string" || t == "text") return FieldType::string;
   if (t == "bool" || t == "boolean") return FieldType::boolean;
   throwUnsupported("dataset field type", text, path);
+}
+
+TickMode parseTickModeAt(std::string_view text, std::string_view path) {
+  const std::string t = trimLower(text);
+  if (t == "uniform") return TickMode::uniform;
+  if (t == "nice") return TickMode::nice;
+  if (t == "values") return TickMode::values;
+  throwUnsupported("tick mode", text, path);
 }
 
 }  // namespace Tarquell

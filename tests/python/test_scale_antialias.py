@@ -1,5 +1,7 @@
 """write_png's resolution scale and smoothing, and its warning for other file names."""
+import io
 import math
+import pathlib
 import warnings
 
 import numpy as np
@@ -70,8 +72,20 @@ def test_scale_one_and_no_smoothing_are_todays_bytes(make_plot, tmp_path):
     plain = (tmp_path / "plain.png").read_bytes()
     assert (tmp_path / "one.png").read_bytes() == plain
     assert (tmp_path / "alias.png").read_bytes() == plain
+    assert plot.to_png(scale=1, antialias=False) == plain
+    assert plot.toPng(scale=1.0) == plain
 
 
+@pytest.mark.parametrize("scale,antialias", [(2, False), (0.5, True), (3, True)])
+def test_to_png_takes_the_same_options_as_write_png(make_plot, tmp_path, scale, antialias):
+    plot = marker_plot(make_plot)
+    plot.write_png(str(tmp_path / "x.png"), scale=scale, antialias=antialias)
+    data = plot.to_png(scale=scale, antialias=antialias)
+    assert data == (tmp_path / "x.png").read_bytes()
+    assert Image.open(io.BytesIO(data)).size == (round(100 * scale), round(80 * scale))
+
+
+@pytest.mark.parametrize("method", ["write_png", "to_png"])
 @pytest.mark.parametrize("scale,message", [
     (0, "write_png() scale must be finite and greater than 0, got '0'"),
     (-1.5, "write_png() scale must be finite and greater than 0, got '-1.5'"),
@@ -79,11 +93,15 @@ def test_scale_one_and_no_smoothing_are_todays_bytes(make_plot, tmp_path):
     (float("inf"), "write_png() scale must be finite and greater than 0, got 'inf'"),
     (400, "write_png() scale '400' makes the canvas 40000x32000, more than 134217728 pixels"),
 ])
-def test_bad_scales_are_refused(make_plot, tmp_path, scale, message):
+def test_bad_scales_are_refused(make_plot, tmp_path, method, scale, message):
     target = tmp_path / "x.png"
+    plot = marker_plot(make_plot)
     with pytest.raises(ValueError) as err:
-        marker_plot(make_plot).write_png(str(target), scale=scale)
-    assert str(err.value) == message
+        if method == "write_png":
+            plot.write_png(str(target), scale=scale)
+        else:
+            plot.to_png(scale=scale)
+    assert str(err.value) == message.replace("write_png", method)
     assert not target.exists()
 
 
@@ -106,11 +124,12 @@ def test_antialiased_scaled_output(make_plot, tmp_path):
 
 @pytest.mark.parametrize("name,warned", [("fig.svg", True), ("fig", True), ("fig.png.txt", True),
                                          ("fig.png", False), ("FIG.PNG", False)])
-def test_write_png_warns_for_other_file_names(make_plot, tmp_path, name, warned):
+@pytest.mark.parametrize("kind", [str, bytes, pathlib.Path])
+def test_write_png_warns_for_other_file_names(make_plot, tmp_path, name, warned, kind):
     target = tmp_path / name
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        marker_plot(make_plot).write_png(str(target))
+        marker_plot(make_plot).write_png(kind(target))
     assert target.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     messages = [(w.category, str(w.message)) for w in caught]
     expected = [(_tarquell.TarquellWarning,

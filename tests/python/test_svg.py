@@ -5,6 +5,7 @@ import json
 import pathlib
 import subprocess
 import sys
+import warnings
 import xml.etree.ElementTree as ET
 
 import numpy as np
@@ -136,14 +137,25 @@ def test_text_that_is_not_utf8_is_replaced(tmp_path, font_path):
     assert labels == ["bad \ufffd \ufffd\ufffd\ufffd end"]
 
 
+def test_svg_renders_raise_the_pipeline_warnings(make_plot):
+    plot = make_plot(figure([scatter("circle", 6)]))
+    plot.with_data("d.x", XS).with_data("d.y", YS).set("figure.titel", 1)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        plot.to_svg()
+    assert [(w.category, str(w.message)) for w in caught] == [
+        (_tarquell.TarquellWarning, "unknown template key 'figure.titel'; did you mean 'title'?")]
+
+
 def test_write_svg_to_path_file_and_stream(make_plot, tmp_path):
     plot = make_plot(figure([scatter("circle", 6)]))
     plot.with_data("d.x", XS).with_data("d.y", YS)
     expected = plot.to_svg()
     plot.write_svg(str(tmp_path / "a.svg"))
     plot.writeSvg(tmp_path / "b.svg")
-    assert (tmp_path / "a.svg").read_text(encoding="utf-8") == expected
-    assert (tmp_path / "b.svg").read_text(encoding="utf-8") == expected
+    plot.write_svg(bytes(tmp_path / "c.svg"))
+    for name in ("a.svg", "b.svg", "c.svg"):
+        assert (tmp_path / name).read_text(encoding="utf-8") == expected
     binary, text = io.BytesIO(), io.StringIO()
     plot.write_svg(binary)
     plot.write_svg(text)
@@ -162,7 +174,7 @@ def test_write_svg_errors(make_plot, tmp_path):
     assert not missing.parent.exists()
     with pytest.raises(TypeError) as err:
         plot.write_svg(42)
-    assert str(err.value) == "write_svg() output must be a path or a file object with write()"
+    assert str(err.value) == "write_svg() output must be a path (str, bytes or os.PathLike) or a file object, not int"
     no_font = make_plot(figure(), font=None)
     with pytest.raises(ValueError) as err:
         no_font.to_svg()
