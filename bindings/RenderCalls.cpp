@@ -39,11 +39,16 @@ std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vecto
   return encodePng(renderWithOptions(list, *plot.ownEngine, options, caller));
 }
 
-// The extension alone, case-insensitively: "fig.PNG" is a PNG name, "fig.png.txt" is not.
-bool hasPngExtension(const std::string& path) {
+// Whether a path's name promises something other than PNG: an extension other than ".png"
+// (in any case; "fig.png.txt" is not a PNG name) on a regular or new file. Pipes, devices
+// and /dev/stdout carry no format in their names.
+bool namesOtherFormat(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
   std::string extension = std::filesystem::path(path).extension().string();
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension == ".png";
+  return extension != ".png";
 }
 
 // One write() call with the whole image; only None or the full count counts as written.
@@ -98,7 +103,7 @@ void writePngTo(PyPlot& plot, py::handle target, const RasterOptions& options) {
                          std::string(Py_TYPE(target.ptr())->tp_name));
   }
   std::vector<std::string> warnings;
-  if (path && !hasPngExtension(*path)) {
+  if (path && namesOtherFormat(*path)) {
     warnings.push_back("write_png() writes PNG data, but '" + *path + "' does not end in '.png'; write_svg() writes SVG");
   }
   std::vector<std::uint8_t> png;

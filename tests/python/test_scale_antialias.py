@@ -1,6 +1,7 @@
 """write_png's resolution scale and smoothing, and its warning for other file names."""
 import io
 import math
+import os
 import pathlib
 import warnings
 
@@ -136,3 +137,16 @@ def test_write_png_warns_for_other_file_names(make_plot, tmp_path, name, warned,
                  f"write_png() writes PNG data, but '{target}' does not end in '.png'; write_svg() writes SVG")]
     assert messages == (expected if warned else [])
     assert issubclass(_tarquell.TarquellWarning, UserWarning)
+
+
+def test_pipes_and_devices_are_written_without_a_warning(make_plot, tmp_path):
+    read_end, write_end = os.pipe()
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        with os.fdopen(read_end, "rb") as reader:
+            plot = marker_plot(make_plot)
+            plot.write_png(f"/proc/self/fd/{write_end}")
+            os.close(write_end)
+            assert reader.read(8) == b"\x89PNG\r\n\x1a\n"
+        marker_plot(make_plot).write_png("/dev/null")
+    assert caught == []
