@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DataIngestion.h"
+#include "PlotLock.h"
 #include "spec/CompileTemplate.h"
 
 namespace py = pybind11;
@@ -83,6 +84,7 @@ void attachDataset(PyPlot& plot, const std::string& dataset, py::handle frame) {
 
 void registerFrameIngestion(py::class_<PyPlot>& plotClass) {
   auto withDataset = [](PyPlot& plot, const std::string& name, py::handle frame) -> PyPlot& {
+    PlotLock lock(plot);
     attachDataset(plot, name, frame);
     return plot;
   };

@@ -28,10 +28,14 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
   }
   canvas.width = static_cast<std::int32_t>(commands.width);
   canvas.height = static_cast<std::int32_t>(commands.height);
-  canvas.pixels.resize(static_cast<std::size_t>(bytes));
   const std::uint8_t bg[4] = {commands.background.r, commands.background.g, commands.background.b,
                               commands.background.a};
-  for (std::size_t i = 0; i < canvas.pixels.size(); i += 4) std::memcpy(canvas.pixels.data() + i, bg, 4);
+  if (bg[0] == bg[1] && bg[1] == bg[2] && bg[2] == bg[3]) {
+    canvas.pixels.assign(static_cast<std::size_t>(bytes), bg[0]);  // white or clear: one pass
+  } else {
+    canvas.pixels.resize(static_cast<std::size_t>(bytes));
+    for (std::size_t i = 0; i < canvas.pixels.size(); i += 4) std::memcpy(canvas.pixels.data() + i, bg, 4);
+  }
 
   ClipStack clips;
   GlyphCache glyphs;
