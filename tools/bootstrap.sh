@@ -49,3 +49,5 @@ if [ ! -f .venv/.requirements ] || ! cmp -s "$req" .venv/.requirements; then
   .venv/bin/python -m pip install -q --disable-pip-version-check -r "$req"
   cp "$req" .venv/.requirements
 fi
+# make compares this stamp with tools/bootstrap.sh too.
+touch .venv/.requirements

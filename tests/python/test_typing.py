@@ -1,5 +1,5 @@
 """What users and their tools see: docstrings, and the stub checked by mypy, pyright and stubtest
-against the installed module, found the normal way (nothing on MYPYPATH, run outside the repo)."""
+against the module installed from a wheel into a clean venv, found the normal way."""
 import inspect
 import os
 import pathlib
@@ -27,57 +27,75 @@ def readme_example():
 
 
 @pytest.fixture(scope="module")
+def clean_venv(tmp_path_factory):
+    """A new venv holding only the wheel of this tree (and what it needs), as a user's would."""
+    where = tmp_path_factory.mktemp("clean")
+    quiet = ["-q", "--disable-pip-version-check"]
+    subprocess.run([sys.executable, "-m", "pip", "wheel", *quiet, "--no-deps", "--no-build-isolation",
+                    "-w", where / "wheel", ROOT], check=True, capture_output=True)
+    subprocess.run([sys.executable, "-m", "venv", where / "venv"], check=True)
+    python = where / "venv" / "bin" / "python"
+    wheel = next((where / "wheel").glob("tarquell-*.whl"))
+    subprocess.run([python, "-m", "pip", "install", *quiet, wheel, "mypy"], check=True, capture_output=True)
+    return python
+
+
+@pytest.fixture(scope="module")
 def mypy_cache(tmp_path_factory):
     return tmp_path_factory.mktemp("mypy_cache")
 
 
-def check(tool, source, tmp_path, cache):
-    """Runs a type checker on `source` in an empty folder; returns (exit status, output)."""
+def check(tool, source, tmp_path, python, cache):
+    """Runs a type checker on `source` in an empty folder against the packages of `python`;
+    returns (exit status, output)."""
     (tmp_path / "example.py").write_text(source)
     env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "MYPYPATH", "PYTHONPATH")}
     if tool == "mypy":
-        args = [sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(cache), "example.py"]
+        args = [sys.executable, "-m", "mypy", "--strict", "--python-executable", str(python),
+                "--cache-dir", str(cache), "example.py"]
     else:
-        args = [str(BIN / "pyright"), "--pythonpath", sys.executable, "example.py"]
+        args = [str(BIN / "pyright"), "--pythonpath", str(python), "example.py"]
     result = subprocess.run(args, capture_output=True, text=True, cwd=tmp_path, env=env)
     return result.returncode, result.stdout + result.stderr
 
 
 @installed_only
 @pytest.mark.parametrize("tool", ["mypy", "pyright"])
-def test_readme_example_type_checks(tool, tmp_path, mypy_cache):
+def test_readme_example_type_checks(tool, tmp_path, clean_venv, mypy_cache):
     source = readme_example() + "\nimport tarquell\nsame: tarquell.Plot = tarquell.plot('t').set('a', 1)\n"
-    status, output = check(tool, source, tmp_path, mypy_cache)
+    status, output = check(tool, source, tmp_path, clean_venv, mypy_cache)
     assert status == 0, output
 
 
-@installed_only
-@pytest.mark.parametrize("tool,expected", [
-    ("mypy", 'Missing named argument "_no_constructor" for "Plot"'),
-    ("pyright", 'Argument missing for parameter "_no_constructor"'),
-])
-def test_plot_has_no_public_constructor(tool, expected, tmp_path, mypy_cache):
-    status, output = check(tool, "import _tarquell\n_tarquell.Plot()\n", tmp_path, mypy_cache)
-    assert status == 1 and expected in output, output
+# (source, what mypy says, what pyright says)
+REFUSED = [
+    ("import _tarquell\n_tarquell.Plot()\n",
+     'Missing named argument "_no_constructor" for "Plot"', 'Argument missing for parameter "_no_constructor"'),
+    ("import tarquell\ntarquell.plot('t').write_png(3)\n",
+     'Argument 1 to "write_png" of "Plot" has incompatible type "int"', 'cannot be assigned to parameter "output_path"'),
+]
 
 
 @installed_only
 @pytest.mark.parametrize("tool", ["mypy", "pyright"])
-def test_wrong_argument_types_are_caught(tool, tmp_path, mypy_cache):
-    status, output = check(tool, "import tarquell\ntarquell.plot('t').write_png(3)\n", tmp_path, mypy_cache)
-    assert status == 1 and "write_png" in output, output
+@pytest.mark.parametrize("source,mypy_says,pyright_says", REFUSED, ids=["no constructor", "wrong argument type"])
+def test_misuse_is_caught(tool, source, mypy_says, pyright_says, tmp_path, clean_venv, mypy_cache):
+    status, output = check(tool, source, tmp_path, clean_venv, mypy_cache)
+    assert status == 1 and (mypy_says if tool == "mypy" else pyright_says) in output, output
 
 
 @installed_only
-def test_stub_matches_the_module(tmp_path):
-    result = subprocess.run([sys.executable, "-m", "mypy.stubtest", "_tarquell", "tarquell"], capture_output=True, text=True, cwd=tmp_path)
+def test_stub_matches_the_module(tmp_path, clean_venv):
+    result = subprocess.run([clean_venv, "-m", "mypy.stubtest", "_tarquell", "tarquell"],
+                            capture_output=True, text=True, cwd=tmp_path)
     assert result.returncode == 0, result.stdout + result.stderr
 
 
 @installed_only
-def test_package_passes_strict_mypy(tmp_path, mypy_cache):
-    result = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(mypy_cache),
-                             "-p", "tarquell"], capture_output=True, text=True, cwd=tmp_path)
+def test_package_passes_strict_mypy(tmp_path, clean_venv, mypy_cache):
+    result = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--python-executable", str(clean_venv),
+                             "--cache-dir", str(mypy_cache), "-p", "tarquell"],
+                            capture_output=True, text=True, cwd=tmp_path)
     assert result.returncode == 0, result.stdout + result.stderr
 
 
