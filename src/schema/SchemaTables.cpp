@@ -220,17 +220,31 @@ bool isColorKey(SchemaKey key) {
   return key.parent.starts_with("colorMapping-") && (n == "minValue" || n == "maxValue" || n == "values");
 }
 
-std::optional<double> upperLimit(SchemaKey key) {
+NumberBounds numberBounds(SchemaKey key) {
+  const std::string_view n = key.name;
+  NumberBounds b;
   // One side of a product limit can be no larger than the product.
-  if (key.parent == "figure" && (key.name == "width" || key.name == "height")) {
-    return static_cast<double>(kMaxCanvasPixels);
+  if (key.parent == "figure" && (n == "width" || n == "height")) b.maximum = static_cast<double>(kMaxCanvasPixels);
+  if (key.parent == "layout" && (n == "rows" || n == "cols")) b.maximum = static_cast<double>(kMaxGridCells);
+  if (n == "tickCount") b.maximum = static_cast<double>(kMaxTickCount);
+  if (n == "minorTickCount") b.maximum = static_cast<double>(kMaxMinorTicks);
+  if (n == "binCount") {
+    b.minimum = 1.0;
+    b.maximum = static_cast<double>(kMaxHistogramBins);
   }
-  if (key.parent == "layout" && (key.name == "rows" || key.name == "cols")) return static_cast<double>(kMaxGridCells);
-  if (key.name == "tickCount") return static_cast<double>(kMaxTickCount);
-  if (key.name == "minorTickCount") return static_cast<double>(kMaxMinorTicks);
-  if (key.name == "binCount") return static_cast<double>(kMaxHistogramBins);
-  if (key.name == "fontSize") return static_cast<double>(kMaxFontSizePx);
-  return std::nullopt;
+  if (n == "fontSize") {
+    b.minimum = 0.0;
+    b.exclusiveMinimum = true;
+    b.maximum = static_cast<double>(kMaxFontSizePx);
+  }
+  // Lengths that layout refuses when negative.
+  const bool boxSide = (key.parent == "box" || key.parent == "iconBox") && (n == "width" || n == "height");
+  if (key.parent == "padding" || boxSide || (key.parent == "layout" && n == "gap") ||
+      (key.parent == "legends" && n == "gap") || n == "iconSize" || n == "labelGap" || n == "markerSize" ||
+      n == "lineWidth" || n == "tickWidth" || n == "tickLength" || n == "gridWidth") {
+    b.minimum = 0.0;
+  }
+  return b;
 }
 
 std::string_view keyDescription(SchemaKey key) {

@@ -24,8 +24,13 @@ const EnumVocabulary* styleVocabulary(SchemaKey key);
 // True for texts read as "#RRGGBB" or "#RRGGBBAA".
 bool isColorKey(SchemaKey key);
 
-// The largest value a later stage allows, for keys with a size limit.
-std::optional<double> upperLimit(SchemaKey key);
+// The number range a later stage allows, for keys it checks (sizes, widths, paddings).
+struct NumberBounds {
+  std::optional<double> minimum;
+  bool exclusiveMinimum = false;  // the minimum itself is refused
+  std::optional<double> maximum;
+};
+NumberBounds numberBounds(SchemaKey key);
 
 // One line of meaning; empty when the key has none yet.
 std::string_view keyDescription(SchemaKey key);

@@ -145,7 +145,7 @@ const EnumVocabulary* compilerVocabularyIn(std::string_view message) {
 
 // The integer range the compiler accepts: the last of ascending candidates before the first refused.
 void addIntegerRange(Value& schema, const Context& ctx, const std::vector<std::string_view>& keys,
-                     std::optional<double> limit, Allocator& a) {
+                     const NumberBounds& bounds, Allocator& a) {
   static constexpr std::string_view kUpper[] = {"65535",      "65536",      "2147483647",
                                                 "2147483648", "4294967295", "4294967296"};
   static constexpr std::string_view kLower[] = {"-1", "-2147483648", "-2147483649"};
@@ -159,7 +159,8 @@ void addIntegerRange(Value& schema, const Context& ctx, const std::vector<std::s
     if (!compiles(ctx, keys, candidate)) break;
     high = std::stoll(std::string(candidate));
   }
-  if (limit && *limit < static_cast<double>(high)) high = static_cast<std::int64_t>(*limit);
+  if (bounds.maximum && *bounds.maximum < static_cast<double>(high)) high = static_cast<std::int64_t>(*bounds.maximum);
+  if (bounds.minimum && *bounds.minimum > static_cast<double>(low)) low = static_cast<std::int64_t>(*bounds.minimum);
   add(schema, "minimum", Value(static_cast<std::int64_t>(low)), a);
   add(schema, "maximum", Value(static_cast<std::int64_t>(high)), a);
 }
@@ -206,10 +207,12 @@ Value leafSchema(const Context& ctx, const std::vector<std::string_view>& keys, 
     } else {
       add(s, "type", typeName("number", a), a);
     }
-    if (auto limit = upperLimit(key)) add(s, "maximum", Value(*limit), a);
+    const NumberBounds bounds = numberBounds(key);
+    if (bounds.minimum) add(s, bounds.exclusiveMinimum ? "exclusiveMinimum" : "minimum", Value(*bounds.minimum), a);
+    if (bounds.maximum) add(s, "maximum", Value(*bounds.maximum), a);
   } else if (takesInteger) {
     add(s, "type", typeName("integer", a), a);
-    addIntegerRange(s, ctx, keys, upperLimit(key), a);
+    addIntegerRange(s, ctx, keys, numberBounds(key), a);
   } else if (const EnumVocabulary* v = compilerVocabularyIn(refusal)) {
     addVocabulary(s, *v, a);
   } else {
@@ -320,7 +323,8 @@ Value objectSchema(const Value& defaults, const Context& ctx, std::vector<std::s
   for (auto it = defaults.MemberBegin(); it != defaults.MemberEnd(); ++it) {
     const std::string_view name(it->name.GetString(), it->name.GetStringLength());
     const SchemaKey key{selfName, name};
-    Value s = elementArraySchema(name, a);
+    // A layer's type is filled in by layerSchema: it chooses the schema rather than being read.
+    Value s = selfName == "layers" && name == "type" ? Value(rapidjson::kObjectType) : elementArraySchema(name, a);
     if (s.IsNull()) {
       keys.push_back(name);
       s = it->value.IsObject() ? objectSchema(it->value, ctx, keys, name, a)
@@ -362,14 +366,14 @@ Value layerSchema(std::string_view type, const Context& ctx, Allocator& a) {
     rapidjson::Document part = parseDefaults(id);
     layer[Value(rapidjson::StringRef(member.data(), member.size()))].CopyFrom(part, layer.GetAllocator());
   }
-  layer.RemoveMember("type");
   std::vector<std::string_view> keys;
   Value s = objectSchema(layer, ctx, keys, "layers", a);
+  // The type selects the schema; it keeps its place among the keys.
   Value typeSchema(rapidjson::kObjectType);
   add(typeSchema, "const", text(type, a), a);
   if (scatter) add(typeSchema, "default", text(type, a), a);
   describe(typeSchema, {"layers", "type"}, a);
-  s["properties"].AddMember(text("type", a), typeSchema, a);
+  s["properties"]["type"] = typeSchema;
   if (!scatter) {
     // Without a type a layer is a scatter layer.
     Value required(rapidjson::kArrayType);
@@ -397,7 +401,11 @@ std::string templateSchemaJson() {
   add(self, "type", typeName("string", a), a);
   describe(self, {"", "$schema"}, a);
   root["properties"].AddMember(text("$schema", a), self, a);
-  for (auto it = root.MemberBegin(); it != root.MemberEnd(); ++it) schema.AddMember(it->name, it->value, a);
+  // By index: C++20 finds comparing RapidJSON's mutable member iterators ambiguous.
+  for (rapidjson::SizeType i = 0; i < root.MemberCount(); ++i) {
+    auto member = root.MemberBegin() + i;
+    schema.AddMember(member->name, member->value, a);
+  }
 
   Value defs(rapidjson::kObjectType);
   add(defs, "legend", documentSchema(DefaultDocumentId::legend, kLegendContext, "legends", a), a);

@@ -157,6 +157,16 @@ WRONG = [
      (RuntimeError, "resolvePlotIR: unsupported axis scale 'bogus' at 'panels[0].xAxis.scale'")),
     ({"figure": {"title": {"fontSize": 5000}}},
      (RuntimeError, "resolvePlotIR: font size exceeds the limit of 4096 pixels at 'figure.title.fontSize'")),
+    ({"figure": {"padding": {"left": -1}}}, (RuntimeError, "resolvePlotIR: figure padding must be non-negative")),
+    (layer(style={"markerSize": -1}), (RuntimeError, "resolvePlotIR: scatter marker size must be non-negative at "
+                                                     "'panels[0].layers[0].style.markerSize'")),
+    ({"figure": {"title": {"fontSize": 0}}}, (ValueError, "StbTextEngine::layoutText: fontSizePx must be positive")),
+    (histogram_layer(config={"binCount": 0}),
+     (RuntimeError, "resolvePlotIR: histogram binCount must be > 0 at 'panels[0].layers[0].config.binCount'")),
+    ({"panels": [{"xAxis": {"tickLength": -1}}]},
+     (RuntimeError, "resolvePlotIR: negative axis widths/lengths are not allowed at 'panels[0].xAxis'")),
+    ({"figure": {"legends": [{"visible": True, "legendElements": [{"iconSize": -1}]}]}},
+     (RuntimeError, "resolvePlotIR: 'figure.legends[0].legendElements[0].iconSize' must be non-negative")),
     ({"layout": {"rows": 10001}},
      (RuntimeError, "resolvePlotIR: layout rows x cols exceeds the limit of 10000 at 'layout'")),
 ]
