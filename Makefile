@@ -3,8 +3,9 @@
 # make bench  times the engine against a reference plotting library
 # make test-sanitize  C++ and Python tests against an AddressSanitizer/UBSan build (build/asan)
 # make test-fma       Python tests and golden images against a build with FMA and AVX2 (build/fma)
-# make fuzz-smoke     replays fuzz/regressions and the seeds, then fuzzes the pipeline for a minute
-# make fuzz           a long fuzzing run: FUZZ_SECONDS (3600) on FUZZ_WORKERS (2) processes
+# make fuzz-smoke     replays the regressions and seeds of both fuzzers, then fuzzes them for a minute
+# make fuzz           a long fuzzing run of the pipeline: FUZZ_SECONDS (3600) on FUZZ_WORKERS (2) processes
+# make fuzz-fonts     the same for font files
 SHELL := /bin/bash
 VENV := .venv
 PY := $(VENV)/bin/python
@@ -16,7 +17,7 @@ SOURCES := $(shell find src bindings python -type f -not -name '*.pyc' 2>/dev/nu
 MODULE_BUILD := build/module
 
 .PHONY: all demo golden test test-cpp test-python docs docs-check typing bench clean test-sanitize test-fma fuzz-build \
-  fuzz-smoke fuzz
+  fuzz-smoke fuzz fuzz-font-seeds fuzz-fonts
 all: test
 
 $(VENV)/.requirements: tools/requirements-dev.txt tools/bootstrap.sh
@@ -98,23 +99,36 @@ FUZZ_BUILD := build/fuzz
 FUZZER := $(FUZZ_BUILD)/pipeline_fuzzer
 FUZZ_SECONDS ?= 3600
 FUZZ_WORKERS ?= 2
-FUZZ_SMOKE_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 40
 FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=8192 -dict=fuzz/template.dict
+FONT_FUZZER := $(FUZZ_BUILD)/font_fuzzer
+FONT_SMOKE_SECONDS ?= 20
+FONT_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=1048576
+# Seeds from the installed font packages (too large to keep in the repository): TrueType and CFF.
+FONT_SEEDS := $(FUZZ_BUILD)/font-seeds
+FONT_SEED_FILES := /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/inconsolata/Inconsolata.otf
 
 fuzz-build: $(VENV)/.requirements
 	fuzz/install_toolchain.sh
 	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
 	  -DTARQUELL_BUILD_FUZZ=ON -DTARQUELL_BUILD_TESTS=OFF -DTARQUELL_BUILD_PYTHON=OFF
-	$(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer
+	$(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer
+
+fuzz-font-seeds:
+	mkdir -p $(FONT_SEEDS) $(FUZZ_BUILD)/font-corpus $(FUZZ_BUILD)/artifacts fuzz/font-regressions
+	cp $(FONT_SEED_FILES) $(FONT_SEEDS)/
 
 # Every regression input and seed runs once (any crash fails), then a bounded run mutates the
 # seeds; new inputs go to $(FUZZ_BUILD)/corpus, never into the repository.
-fuzz-smoke: fuzz-build
+fuzz-smoke: fuzz-build fuzz-font-seeds
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts fuzz/regressions
 	$(FUZZER) $(FUZZ_FLAGS) -runs=0 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/regressions fuzz/corpus
+	$(FONT_FUZZER) $(FONT_FUZZ_FLAGS) -runs=0 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/font-regressions $(FONT_SEEDS)
 	$(FUZZER) $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SMOKE_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus fuzz/regressions
+	$(FONT_FUZZER) $(FONT_FUZZ_FLAGS) -max_total_time=$(FONT_SMOKE_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/font-corpus $(FONT_SEEDS) fuzz/font-regressions
 
 # Keeps going past crashes, time-outs and out-of-memory inputs; they are left in
 # $(FUZZ_BUILD)/artifacts and make the target fail at the end.
@@ -123,6 +137,13 @@ fuzz: fuzz-build
 	$(FUZZER) $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -fork=$(FUZZ_WORKERS) \
 	  -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus fuzz/regressions
+	@if ls $(FUZZ_BUILD)/artifacts | grep -q .; then \
+	  echo "findings in $(FUZZ_BUILD)/artifacts:"; ls $(FUZZ_BUILD)/artifacts; exit 1; fi
+
+fuzz-fonts: fuzz-build fuzz-font-seeds
+	$(FONT_FUZZER) $(FONT_FUZZ_FLAGS) -max_total_time=$(FUZZ_SECONDS) -fork=$(FUZZ_WORKERS) \
+	  -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/font-corpus $(FONT_SEEDS) fuzz/font-regressions
 	@if ls $(FUZZ_BUILD)/artifacts | grep -q .; then \
 	  echo "findings in $(FUZZ_BUILD)/artifacts:"; ls $(FUZZ_BUILD)/artifacts; exit 1; fi
 

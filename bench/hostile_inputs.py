@@ -16,6 +16,9 @@ import sys
 import tempfile
 import time
 
+# The crafted fonts are made by the tests' builders (fontTools).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "python"))
+
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 NO_PADDING = {"left": 0, "right": 0, "top": 0, "bottom": 0}
 HIDDEN = {"visible": False}
@@ -101,24 +104,84 @@ CASES = {
 }
 
 
+def crafted_font(builder, *args):
+    def make(tmp):
+        import hostile_fonts
+        path = os.path.join(tmp, "font")
+        with open(path, "wb") as f:
+            f.write(getattr(hostile_fonts, builder)(*args))
+        return path
+    return make
+
+
+def fifo_font(tmp):
+    path = os.path.join(tmp, "font.fifo")
+    os.mkfifo(path)
+    return path
+
+
+TITLE_A = {"figure": {"width": 200, "height": 100, "title": {"text": "A", "fontSize": 40}}, "panels": [{"visible": False}]}
+COLOR_DATASET = {"name": "d", "schema": {"x": "number", "y": "number", "g": "string"}}
+
+
+def colour_bins(categories):
+    return figure(BIG, panel(layers=[{
+        "type": "scatter", "dataset": "d",
+        "mapping": {"x": {"field": "x"}, "y": {"field": "y"},
+                    "color": {"field": "g", "colorMapping-scatter": {
+                        "type": "bins", "categories": categories,
+                        "values": ["#%06x" % (i * 2654435761 % (1 << 24)) for i in range(len(categories))]}}}}]),
+        [COLOR_DATASET])
+
+
+def million_categories():
+    names = [f"c{i}" for i in range(1_000_000)]
+    return (colour_bins(names),
+            {"d.x": [float(i % 1000) for i in range(1_000_000)], "d.y": [float(i // 1000) for i in range(1_000_000)],
+             "d.g": names[::-1]}, None)
+
+
+def huge_error_value():
+    return colour_bins(["a"]), {"d.x": [0.0, 1.0], "d.y": [0.0, 1.0], "d.g": ["a", "x" * 100_000_000]}, None
+
+
+# name: (template, {data key: column}, font maker), or a function that makes that when the case
+# runs; the font maker takes the case's temporary directory and gives the default font's path.
+FONT_CASES = {
+    "CFF font, nested subroutines (fan-out 40, depth 9)": (TITLE_A, {}, crafted_font("cff_subroutine_bomb")),
+    "TrueType composite, 1000 x 3000-point glyph": (TITLE_A, {}, crafted_font("truetype_composite", 1000, 3000)),
+    "FIFO as font": (TITLE_A, {}, fifo_font),
+    "/dev/zero as font": (TITLE_A, {}, lambda tmp: "/dev/zero"),
+    "/dev/urandom as font": (TITLE_A, {}, lambda tmp: "/dev/urandom"),
+    "1e6 colour categories, 1e6 rows": million_categories,
+    "error quoting a 100 MB value": huge_error_value,
+}
+CASES.update(FONT_CASES)
+
+
 def run_case(name):
     """In the child: render the case and print one JSON line."""
     import _tarquell
 
-    template, data = CASES[name]
+    case = CASES[name]
+    template, data, *font = case() if callable(case) else case
+    font = font[0] if font and font[0] else (lambda tmp: FONT)
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "template.json")
         with open(path, "w") as f:
             json.dump(template, f)
+        font_path = font(tmp)
         start = time.perf_counter()
         try:
-            plot = _tarquell.plot(path).set_default_font(FONT)
+            plot = _tarquell.plot(path).set_default_font(font_path)
             for key, column in data.items():
                 plot.with_data(key, column)
             plot.write_png(os.path.join(tmp, "out.png"))
             outcome = "rendered"
         except Exception as e:  # the outcome is what is reported
             outcome = f"{type(e).__name__}: {e}"
+            if len(outcome) > 400:
+                outcome = f"{outcome[:300]}... ({len(outcome)} characters)"
         seconds = time.perf_counter() - start
     peak_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024.0
     print(json.dumps({"outcome": outcome, "seconds": seconds, "peak_mb": peak_mb}))

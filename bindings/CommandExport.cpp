@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "spec/Enums.h"
+#include "text/Utf8Decode.h"
 
 namespace py = pybind11;
 
@@ -57,8 +58,14 @@ py::object rectTuple(const RectF& r) {
   return guard;
 }
 
+// Template text can hold byte sequences that are not UTF-8 (a lone surrogate written as a JSON
+// escape); they are exported as the U+FFFD that the PNG shows for them.
 py::object textOf(const std::string& s) {
-  return owned(PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr));
+  if (PyObject* text = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), nullptr)) return owned(text);
+  if (!PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) throw py::error_already_set();
+  PyErr_Clear();
+  const std::string valid = withReplacementCharacters(s);
+  return owned(PyUnicode_DecodeUTF8(valid.data(), static_cast<Py_ssize_t>(valid.size()), nullptr));
 }
 
 py::object pointList(const std::vector<PointF>& points) {

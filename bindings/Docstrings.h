@@ -15,13 +15,16 @@ very same object, so calls chain. Every render reads the current template and da
 inline constexpr const char* kPlotFunction = R"(Load a template file into a new Plot.
 
 Args:
-    path: the template file; ".json" is appended unless the path already ends in it.
+    path: the template file, as str, bytes or os.PathLike; ".json" is appended unless the
+        path already ends in it.
 
 Returns:
     A new Plot holding the template, with no data and no font.
 
 Raises:
     RuntimeError: the file cannot be opened, is not valid JSON, or its root is not an object.
+    TypeError: path is not a str, bytes or os.PathLike.
+    ValueError: path contains a NUL character.
 
 Example:
     >>> plot = _tarquell.plot("examples/histogram_groups")   # reads histogram_groups.json)";
@@ -97,13 +100,14 @@ inline constexpr const char* kSetDefaultFont = R"(Load a TrueType or OpenType fo
 Rendering needs a default font. The template's own "fonts" entries are registered at each render.
 
 Args:
-    font_path: the font file.
+    font_path: the font file, as str, bytes or os.PathLike.
 
 Returns:
     This Plot.
 
 Raises:
     RuntimeError: the file cannot be read or is not a usable font.
+    TypeError, ValueError: font_path is not a path, or contains a NUL character.
 
 Example:
     >>> plot.set_default_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))";
@@ -130,6 +134,9 @@ Example:
 
 inline constexpr const char* kGetCommands = R"(Render the figure into draw commands.
 
+Mistakes that do not stop the render (unknown template keys, unused columns, ...) are
+reported once per render as TarquellWarning.
+
 Returns:
     A dict with "width", "height", "background" and "commands": the drawing operations in
     order, each a dict with its "type" and geometry, colours and texts.
@@ -142,10 +149,14 @@ Raises:
 Example:
     >>> commands = plot.get_commands()["commands"])";
 
-inline constexpr const char* kWritePng = R"(Render the figure and write it as an 8-bit RGBA PNG file.
+inline constexpr const char* kWritePng = R"(Render the figure and write it as an 8-bit RGBA PNG.
+
+An existing regular file is only ever replaced by a complete image. Mistakes that do not
+stop the render are reported as TarquellWarning.
 
 Args:
-    output_path: the file to write.
+    output_path: a path (str, bytes or os.PathLike), or a binary file object, which gets one
+        write() call with the whole image.
 
 Returns:
     None.
@@ -154,15 +165,53 @@ Raises:
     RuntimeError: no default font is set, the template or the data do not fit together, or
         the file cannot be written.
     ValueError: an enumeration text of the template is unknown.
+    TypeError: output_path is neither a path nor a binary file object.
 
 Example:
     >>> plot.write_png("figure.png"))";
+
+inline constexpr const char* kToPng = R"(Render the figure and return the PNG file's bytes (those write_png writes).
+
+Returns:
+    The PNG image as bytes.
+
+Raises:
+    RuntimeError: no default font is set, or the template or the data do not fit together.
+    ValueError: an enumeration text of the template is unknown.
+
+Example:
+    >>> open("figure.png", "wb").write(plot.to_png()))";
+
+inline constexpr const char* kReprPng = R"(The PNG bytes Jupyter shows inline, or None while no default font is set.)";
+
+inline constexpr const char* kWithDataset = R"(Attach every field a dataset of the template declares, from the columns of a frame.
+
+Each field of the dataset's schema is taken from the frame's column of the same name, as
+with_data would take it; nothing is attached when one of them fails.
+
+Args:
+    name: the dataset's name in the template.
+    frame: a pandas or polars DataFrame, a pyarrow Table or RecordBatch, or a mapping of
+        names to columns.
+
+Returns:
+    This Plot.
+
+Raises:
+    KeyError: the template declares no such dataset, or a field of its schema has no column
+        in the frame.
+    TypeError: a column holds missing values, dates, or no numbers or strings.
+
+Example:
+    >>> plot.with_dataset("flowers", pandas.read_csv("flowers.csv")))";
 
 inline constexpr const char* kAliasSetJsonRaw = "Alias of set_json_raw.";
 inline constexpr const char* kAliasSetDefaultFont = "Alias of set_default_font.";
 inline constexpr const char* kAliasWithData = "Alias of with_data.";
 inline constexpr const char* kAliasGetCommands = "Alias of get_commands.";
 inline constexpr const char* kAliasWritePng = "Alias of write_png.";
+inline constexpr const char* kAliasToPng = "Alias of to_png.";
+inline constexpr const char* kAliasWithDataset = "Alias of with_dataset.";
 inline constexpr const char* kAliasGetCompleteJson = "Alias of get_complete_json.";
 inline constexpr const char* kAliasTemplateSchema = "Alias of template_schema.";
 

@@ -2,10 +2,17 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "CommandExport.h"
+#include "DataIngestion.h"
+#include "PathArgument.h"
+#include "PlotLock.h"
 #include "RenderPipeline.h"
+#include "Warnings.h"
 #include "render/CpuRenderer.h"
+#include "render/OutputFile.h"
 #include "render/PngOutput.h"
 
 namespace py = pybind11;
@@ -13,13 +20,44 @@ namespace py = pybind11;
 namespace Tarquell {
 namespace {
 
-// The shared first half of get_commands and write_png; `caller` only words the font message.
-CommandList renderPlot(PyPlot& plot, const char* caller) {
+constexpr const char* kPngWriter = "CpuRenderer::writePng";
+
+void requireFont(const PyPlot& plot, const char* caller) {
   if (!plot.ownEngine) {
     throw py::value_error(std::string(caller) +
                           "() requires a default font in Python; call set_default_font(path_to_ttf) first");
   }
-  return runPipeline(plot.document, plot.datasets, *plot.ownEngine);
+}
+
+// The Plot's command list, computed without the GIL; the caller holds the Plot's lock.
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
+  requireFont(plot, caller);
+  refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
+  py::gil_scoped_release release;
+  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
+}
+
+// The PNG bytes write_png writes; empty when the image is too large for the encoder.
+std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
+  const CommandList list = renderPlot(plot, caller, warnings);
+  py::gil_scoped_release release;
+  return encodePng(renderCommandList(list, *plot.ownEngine));
+}
+
+// One write() call with the whole image; only None or the full count counts as written.
+void writeToFileObject(py::handle file, const std::vector<std::uint8_t>& png) {
+  py::object written = file.attr("write")(py::bytes(reinterpret_cast<const char*>(png.data()), png.size()));
+  if (written.is_none()) return;
+  if (!PyLong_Check(written.ptr())) {
+    throw py::type_error("write_png() file object's write() returned " +
+                         std::string(Py_TYPE(written.ptr())->tp_name) + ", not the number of bytes written");
+  }
+  const long long count = PyLong_AsLongLong(written.ptr());
+  if (count == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (count != static_cast<long long>(png.size())) {
+    PyErr_Format(PyExc_OSError, "write_png() file object wrote %lld of %zu bytes", count, png.size());
+    throw py::error_already_set();
+  }
 }
 
 }  // namespace
@@ -29,17 +67,63 @@ void setDefaultFont(PyPlot& plot, const std::string& fontPath) {
   plot.ownEngine.reset();  // every font of the old engine is forgotten, also when the new one fails
   plot.ownEngine = std::make_unique<StbTextEngine>(std::filesystem::path(fontPath));
   plot.textEngine = plot.ownEngine.get();
+  plot.defaultFontPath = fontPath;
 }
 
 py::dict getCommands(PyPlot& plot) {
-  const CommandList list = renderPlot(plot, "get_commands");
-  return exportCommandList(list);
+  PlotLock lock(plot);
+  std::vector<std::string> warnings;
+  const CommandList list = renderPlot(plot, "get_commands", warnings);
+  py::dict commands = exportCommandList(list);
+  emitWarnings(warnings);
+  return commands;
 }
 
-void writePngFile(PyPlot& plot, const std::string& outputPath) {
-  const CommandList list = renderPlot(plot, "write_png");
-  const Canvas canvas = renderCommandList(list, *plot.ownEngine);
-  writePng(std::filesystem::path(outputPath), canvas);
+void writePngTo(PyPlot& plot, py::handle target) {
+  // The target is checked before anything is rendered or written.
+  std::optional<std::string> path;
+  if (isPathArgument(target)) {
+    path = pathArgument(target, "write_png");
+  } else if (!py::hasattr(target, "write")) {
+    throw py::type_error("write_png() output must be a path (str, bytes or os.PathLike) or a binary file object, not " +
+                         std::string(Py_TYPE(target.ptr())->tp_name));
+  }
+  std::vector<std::string> warnings;
+  std::vector<std::uint8_t> png;
+  {
+    PlotLock lock(plot);
+    png = renderPng(plot, "write_png", warnings);
+  }
+  if (path) {
+    py::gil_scoped_release release;  // opening a FIFO waits for its reader
+    if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": failed to write '" + *path + "'");
+    writeOutputFile(std::filesystem::path(*path), png, kPngWriter);
+  } else {
+    if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
+    writeToFileObject(target, png);
+  }
+  emitWarnings(warnings);
+}
+
+py::bytes toPng(PyPlot& plot) {
+  std::vector<std::string> warnings;
+  std::vector<std::uint8_t> png;
+  {
+    PlotLock lock(plot);
+    png = renderPng(plot, "to_png", warnings);
+  }
+  if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
+  py::bytes result(reinterpret_cast<const char*>(png.data()), png.size());
+  emitWarnings(warnings);
+  return result;
+}
+
+py::object reprPng(PyPlot& plot) {
+  {
+    PlotLock lock(plot);
+    if (!plot.ownEngine) return py::none();
+  }
+  return toPng(plot);
 }
 
 }  // namespace Tarquell

@@ -2,6 +2,7 @@
 
 #include "template/CompleteJson.h"
 #include "template/TemplateFile.h"
+#include "text/Utf8Decode.h"
 
 namespace Tarquell {
 
@@ -11,6 +12,10 @@ PyPlot loadPlot(const std::string& path) {
   return plot;
 }
 
-std::string completeJson(const std::string& templateJson, bool pretty) { return getCompleteJson(templateJson, pretty); }
+// Strings of the template may hold sequences that are not UTF-8 (a lone surrogate written as a
+// JSON escape): they come back as U+FFFD, as the PNG draws them.
+std::string completeJson(const std::string& templateJson, bool pretty) {
+  return withReplacementCharacters(getCompleteJson(templateJson, pretty));
+}
 
 }  // namespace Tarquell

@@ -4,11 +4,16 @@
 #include "DataIngestion.h"
 #include "Docstrings.h"
 #include "ErrorTranslation.h"
+#include "FrameIngestion.h"
+#include "PlotPickle.h"
+#include "PathArgument.h"
+#include "PlotLock.h"
 #include "PropertyCalls.h"
 #include "PyPlot.h"
 #include "RenderCalls.h"
 #include "SchemaCalls.h"
 #include "TemplateCalls.h"
+#include "Warnings.h"
 
 namespace py = pybind11;
 using namespace Tarquell;
@@ -16,18 +21,22 @@ using namespace Tarquell;
 PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   m.doc() = doc::kModule;
   registerUndecodableMessageTranslation();
+  registerWarningCategory(m);
 
   // No constructor: a Plot comes only from plot(path). Methods that change the Plot return
   // the very object they were called on (the registered instance is found again), so calls chain.
+  // Every method holds the Plot's lock (PlotLock), so threads sharing a Plot take turns.
   py::class_<PyPlot> plotClass(m, "Plot", doc::kPlot);
 
   auto set = [](PyPlot& plot, const std::string& property, py::handle value) -> PyPlot& {
+    PlotLock lock(plot);
     setPropertyValue(plot, property, value);
     return plot;
   };
   plotClass.def("set", set, py::arg("property"), py::arg("value"), py::return_value_policy::reference, doc::kSet);
 
   auto setJsonRaw = [](PyPlot& plot, const std::string& property, const std::string& json) -> PyPlot& {
+    PlotLock lock(plot);
     setPropertyJson(plot, property, json);
     return plot;
   };
@@ -36,8 +45,10 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   plotClass.def("setJsonRaw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference,
                 doc::kAliasSetJsonRaw);
 
-  auto setDefaultFontCall = [](PyPlot& plot, const std::string& fontPath) -> PyPlot& {
-    setDefaultFont(plot, fontPath);
+  auto setDefaultFontCall = [](PyPlot& plot, py::handle fontPath) -> PyPlot& {
+    const std::string path = pathArgument(fontPath, "set_default_font");
+    PlotLock lock(plot);
+    setDefaultFont(plot, path);
     return plot;
   };
   plotClass.def("set_default_font", setDefaultFontCall, py::arg("font_path"), py::return_value_policy::reference,
@@ -46,6 +57,7 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
                 doc::kAliasSetDefaultFont);
 
   auto withData = [](PyPlot& plot, const std::string& datasetField, py::handle data) -> PyPlot& {
+    PlotLock lock(plot);
     attachColumn(plot, datasetField, data);
     return plot;
   };
@@ -54,12 +66,19 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   plotClass.def("withData", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference,
                 doc::kAliasWithData);
 
+  registerFrameIngestion(plotClass);
+  registerPlotPickle(plotClass);
+
   plotClass.def("get_commands", &getCommands, doc::kGetCommands);
   plotClass.def("getCommands", &getCommands, doc::kAliasGetCommands);
-  plotClass.def("write_png", &writePngFile, py::arg("output_path"), doc::kWritePng);
-  plotClass.def("writePng", &writePngFile, py::arg("output_path"), doc::kAliasWritePng);
+  plotClass.def("write_png", &writePngTo, py::arg("output_path"), doc::kWritePng);
+  plotClass.def("writePng", &writePngTo, py::arg("output_path"), doc::kAliasWritePng);
+  plotClass.def("to_png", &toPng, doc::kToPng);
+  plotClass.def("toPng", &toPng, doc::kAliasToPng);
+  plotClass.def("_repr_png_", &reprPng, doc::kReprPng);
 
-  m.def("plot", &loadPlot, py::arg("path"), doc::kPlotFunction);
+  m.def("plot", [](py::handle path) { return loadPlot(pathArgument(path, "plot")); }, py::arg("path"),
+        doc::kPlotFunction);
   m.def("get_complete_json", &completeJson, py::arg("template_json"), py::arg("pretty") = true,
         doc::kGetCompleteJson);
   m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true,

@@ -109,15 +109,14 @@ void countOne(Counters<Count>& counters, const MarkerBatch& batch, const PixelRe
 
 #if defined(__SSE2__)
 // The common dense case: one shape at most 15 columns wide. Markers wholly inside the
-// visible area are counted with one 16-byte operation per row at precomputed offsets, in
-// chunks sorted by band of rows so that each band's counters stay in the first-level
-// cache while its markers are added; the others are left in `rest` for the general route.
+// visible area are counted with one 16-byte operation per row at precomputed offsets, as
+// they come; the others are left in `rest` for the general route. (Sorting them by band of
+// rows first, to keep the counters in cache, cost more than it saved: a thread's band of
+// counters fits in its second-level cache.)
 template <bool Saturate>
 bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch, const PixelRect& vis,
                       const ShapeRows& rows, std::vector<std::size_t>& rest) {
   constexpr std::int64_t kMaxRadius = 7;
-  constexpr int kBandShift = 5;  // 32 rows per band
-  constexpr std::size_t kChunk = 16384;
   // Float comparisons below are exact only while the bounds are below 2^24, and offsets
   // are 32-bit.
   if (!rows.tabled() || rows.radius() > kMaxRadius || vis.x1 > (1 << 24) || vis.y1 > (1 << 24) ||
@@ -135,44 +134,25 @@ bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch
   const std::int64_t radius = rows.radius();
   const float loX = static_cast<float>(vis.x0 + radius), hiX = static_cast<float>(vis.x1 - 1 - radius);
   const float loY = static_cast<float>(vis.y0 + radius), hiY = static_cast<float>(vis.y1 - 1 - radius);
-  std::uint8_t* const data = counters.data.data();
-  const std::size_t width = counters.width;
-  const std::size_t bands = (static_cast<std::size_t>(vis.y1 - vis.y0) >> kBandShift) + 1;
+  const float reachY0 = static_cast<float>(vis.y0 - radius), reachY1 = static_cast<float>(vis.y1 - 1 + radius);
+  // The counter of the visible area's (0, 0) sits at vis.x0 + vis.y0 * width.
+  std::uint8_t* const origin = counters.data.data() - vis.x0 - vis.y0 * static_cast<std::ptrdiff_t>(counters.width);
+  const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(counters.width);
   const std::vector<PointF>& positions = batch.positions;
   const std::size_t n = positions.size();
-
-  std::vector<std::uint32_t> centre(kChunk), sorted(kChunk);
-  std::vector<std::uint32_t> band(kChunk);
-  std::vector<std::uint32_t> start(bands + 1);
-  for (std::size_t first = 0; first < n; first += kChunk) {
-    const std::size_t last = std::min(n, first + kChunk);
-    std::fill(start.begin(), start.end(), 0u);
-    std::size_t inside = 0;
-    for (std::size_t i = first; i < last; ++i) {
-      // The positions stream through once; keep them from evicting the counters.
-      if (i + 64 < n) __builtin_prefetch(&positions[i + 64], 0, 0);
-      const float fx = roundHalfAway(positions[i].x);
-      const float fy = roundHalfAway(positions[i].y);
-      if (!(fx >= loX && fx <= hiX && fy >= loY && fy <= hiY)) {  // NaN lands here too
-        rest.push_back(i);
-        continue;
-      }
-      const std::size_t row = static_cast<std::size_t>(static_cast<std::int64_t>(fy) - vis.y0);
-      const std::size_t column = static_cast<std::size_t>(static_cast<std::int64_t>(fx) - vis.x0);
-      centre[inside] = static_cast<std::uint32_t>(row * width + column);
-      band[inside] = static_cast<std::uint32_t>(row >> kBandShift);
-      ++start[band[inside] + 1u];
-      ++inside;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float fx = roundHalfAway(positions[i].x);
+    const float fy = roundHalfAway(positions[i].y);
+    if (!(fx >= loX && fx <= hiX && fy >= loY && fy <= hiY)) {
+      // No row in reach (a marker of another thread's band) or a NaN row: nothing to count.
+      if (fy >= reachY0 && fy <= reachY1) rest.push_back(i);
+      continue;
     }
-    for (std::size_t b = 1; b <= bands; ++b) start[b] += start[b - 1];
-    for (std::size_t k = 0; k < inside; ++k) sorted[start[band[k]]++] = centre[k];
-    for (std::size_t k = 0; k < inside; ++k) {
-      std::uint8_t* base = data + sorted[k];
-      for (std::size_t j = 0; j < count; ++j) {
-        __m128i* p = reinterpret_cast<__m128i*>(base + offset[j]);
-        const __m128i v = _mm_loadu_si128(p);
-        _mm_storeu_si128(p, Saturate ? _mm_adds_epu8(v, mask[j]) : _mm_or_si128(v, mask[j]));
-      }
+    std::uint8_t* base = origin + static_cast<std::ptrdiff_t>(fy) * width + static_cast<std::ptrdiff_t>(fx);
+    for (std::size_t j = 0; j < count; ++j) {
+      __m128i* p = reinterpret_cast<__m128i*>(base + offset[j]);
+      const __m128i v = _mm_loadu_si128(p);
+      _mm_storeu_si128(p, Saturate ? _mm_adds_epu8(v, mask[j]) : _mm_or_si128(v, mask[j]));
     }
   }
   return true;

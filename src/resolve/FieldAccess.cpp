@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 
 #include "resolve/NumericColumn.h"
 #include "spec/TextNormalize.h"
@@ -189,6 +190,83 @@ class SmallCategoryMatcher {
   std::vector<double> lo_, hi_;
 };
 
+// First matching category of a value among any number of categories, in O(log k) per value.
+// Ranges: their bounds cut the line into points and open gaps between them, and each point and
+// gap stores the lowest range that covers it. Single values: sorted, one entry per value with
+// its lowest index; the values that match v (|v - c| within the relative tolerance) lie next to
+// each other around v, so the search walks out from v's place until a value no longer matches.
+class LargeCategoryMatcher {
+ public:
+  explicit LargeCategoryMatcher(const std::vector<NumericBinCategory>& cats) : count_(cats.size()) {
+    std::vector<std::uint32_t> ranges;
+    for (std::size_t c = 0; c < cats.size(); ++c) {
+      const auto index = static_cast<std::uint32_t>(c);
+      if (cats[c].isRange) {
+        ranges.push_back(index);
+        points_.push_back(cats[c].low);
+        points_.push_back(cats[c].high);
+      } else {
+        singles_.emplace_back(cats[c].low, index);
+      }
+    }
+    std::sort(singles_.begin(), singles_.end());  // equal values: lowest index first
+    singles_.erase(std::unique(singles_.begin(), singles_.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }),
+                   singles_.end());
+    std::sort(points_.begin(), points_.end());
+    points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
+    std::sort(ranges.begin(), ranges.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return cats[a].low < cats[b].low; });
+
+    // Sweep from left to right; the heap holds the ranges begun so far, lowest index on top, and
+    // drops a range that ended before the current place when it reaches the top.
+    std::vector<std::uint32_t> heap;
+    const auto lower = [](std::uint32_t a, std::uint32_t b) { return a > b; };
+    const auto top = [&](double place, bool endsAfter) -> std::uint32_t {
+      while (!heap.empty() &&
+             (endsAfter ? cats[heap.front()].high <= place : cats[heap.front()].high < place)) {
+        std::pop_heap(heap.begin(), heap.end(), lower);
+        heap.pop_back();
+      }
+      return heap.empty() ? kNone : heap.front();
+    };
+    atPoint_.resize(points_.size());
+    inGapAfter_.resize(points_.size());
+    std::size_t next = 0;
+    for (std::size_t j = 0; j < points_.size(); ++j) {
+      for (; next < ranges.size() && cats[ranges[next]].low <= points_[j]; ++next) {
+        heap.push_back(ranges[next]);
+        std::push_heap(heap.begin(), heap.end(), lower);
+      }
+      atPoint_[j] = top(points_[j], false);
+      inGapAfter_[j] = top(points_[j], true);
+    }
+  }
+
+  std::size_t first(double v) const {
+    if (std::isnan(v)) return count_;
+    std::uint32_t best = kNone;
+    const auto it = std::upper_bound(points_.begin(), points_.end(), v);
+    if (it != points_.begin()) {
+      const std::size_t j = static_cast<std::size_t>(it - points_.begin()) - 1;
+      best = points_[j] == v ? atPoint_[j] : inGapAfter_[j];
+    }
+    const auto place = std::lower_bound(singles_.begin(), singles_.end(), std::pair{v, std::uint32_t{0}});
+    for (auto s = place; s != singles_.end() && matches(s->first, v); ++s) best = std::min(best, s->second);
+    for (auto s = place; s != singles_.begin() && matches(std::prev(s)->first, v); --s)
+      best = std::min(best, std::prev(s)->second);
+    return best == kNone ? count_ : best;
+  }
+
+ private:
+  static bool matches(double single, double v) { return matchesCategory(NumericBinCategory{false, single, single}, v); }
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  std::size_t count_;
+  std::vector<std::pair<double, std::uint32_t>> singles_;
+  std::vector<double> points_;
+  std::vector<std::uint32_t> atPoint_, inGapAfter_;
+};
+
 std::vector<std::uint32_t> matchNumeric(const DataView& view, const std::vector<std::string>& categories,
                                         std::string_view path) {
   // The column is read (and its errors raised) before the categories are parsed, so a category error
@@ -211,7 +289,6 @@ std::vector<std::uint32_t> matchNumeric(const DataView& view, const std::vector<
     columns::readNumeric(view, path, [](std::size_t, double) {});
   } else {
     out.resize(static_cast<std::size_t>(view.count));
-    const NumericBinCategory* cats = parsed.data();
     const std::size_t k = parsed.size();
     if (k <= 64) {
       const SmallCategoryMatcher matcher(parsed);
@@ -224,10 +301,10 @@ std::vector<std::uint32_t> matchNumeric(const DataView& view, const std::vector<
         }
       });
     } else {
+      const LargeCategoryMatcher matcher(parsed);
       columns::readNumeric(view, path, [&](std::size_t row, double v) {
         if (unmatchedRow) return;
-        std::size_t c = 0;
-        while (c < k && !matchesCategory(cats[c], v)) ++c;
+        const std::size_t c = matcher.first(v);
         if (c == k) unmatchedRow = row;
         else out[row] = static_cast<std::uint32_t>(c);
       });
@@ -277,20 +354,22 @@ void readStrings(const DataView& view, std::string_view path, F&& f) {
 
 std::vector<std::uint32_t> matchStrings(const DataView& view, const std::vector<std::string>& categories,
                                         std::string_view path) {
-  std::vector<std::string_view> cats(categories.begin(), categories.end());
+  // Each text maps to the first category that holds it.
+  std::unordered_map<std::string_view, std::uint32_t> firstIndex;
+  firstIndex.reserve(categories.size());
+  for (std::size_t c = 0; c < categories.size(); ++c) firstIndex.emplace(categories[c], static_cast<std::uint32_t>(c));
   std::vector<std::uint32_t> out(static_cast<std::size_t>(view.count));
   std::optional<std::size_t> unmatchedRow;
   std::string unmatchedValue;
   // A null string later in the column is still reported before an unmatched row.
   readStrings(view, path, [&](std::size_t row, std::string_view s) {
     if (unmatchedRow) return;
-    std::size_t c = 0;
-    while (c < cats.size() && cats[c] != s) ++c;
-    if (c == cats.size()) {
+    const auto found = firstIndex.find(s);
+    if (found == firstIndex.end()) {
       unmatchedRow = row;
       unmatchedValue = s;
     } else {
-      out[row] = static_cast<std::uint32_t>(c);
+      out[row] = found->second;
     }
   });
   if (unmatchedRow) {

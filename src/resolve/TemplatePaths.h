@@ -4,16 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "template/MessageText.h"
+
 namespace Tarquell {
 
-inline std::string inQuotes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out.push_back('\'');
-  out.append(text);
-  out.push_back('\'');
-  return out;
-}
+inline std::string inQuotes(std::string_view text) { return quotedForMessage(text); }
 
 // "panels[<p>].layers[<l>]"
 inline std::string layerPathFor(std::uint32_t panelIndex, std::uint32_t layerIndex) {

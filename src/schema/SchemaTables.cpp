@@ -12,8 +12,7 @@ namespace {
 constexpr std::string_view kMarkerShapes[] = {"circle", "square", "diamond", "triangle"};
 constexpr std::string_view kHAligns[] = {"left", "center", "middle", "right"};
 constexpr std::string_view kVAligns[] = {"top", "middle", "center", "bottom"};
-constexpr std::string_view kScales[] = {"linear"};
-constexpr std::string_view kTickLabelFormats[] = {"auto"};
+constexpr std::string_view kScales[] = {"linear", "log"};
 constexpr std::string_view kScatterMappingTypes[] = {"bins", "contiguous"};
 constexpr std::string_view kHistogramMappingTypes[] = {"bins"};
 
@@ -21,7 +20,6 @@ constexpr EnumVocabulary kMarkerShape{"marker shape", TextFolding::trimLower, fa
 constexpr EnumVocabulary kHAlign{"horizontal align", TextFolding::trimLower, false, kHAligns};
 constexpr EnumVocabulary kVAlign{"vertical align", TextFolding::trimLower, false, kVAligns};
 constexpr EnumVocabulary kScale{"axis scale", TextFolding::trimLower, false, kScales};
-constexpr EnumVocabulary kTickLabelFormat{"tick label format", TextFolding::trimLower, true, kTickLabelFormats};
 constexpr EnumVocabulary kScatterMappingType{"scatter mapping type", TextFolding::trimLower, true,
                                              kScatterMappingTypes};
 constexpr EnumVocabulary kHistogramMappingType{"histogram color mapping type", TextFolding::trimLower, true,
@@ -117,7 +115,7 @@ constexpr Description kDescriptions[] = {
     {"xSecondary", "title", "Title of the axis."},
     {"yAxis", "title", "Title of the axis."},
     {"ySecondary", "title", "Title of the axis."},
-    {"", "scale", "Scale of the axis."},
+    {"", "scale", "Scale of the axis: linear, or log (base 10)."},
     {"", "min", "Lower end of the axis, or null to follow the data."},
     {"", "max", "Upper end of the axis, or null to follow the data."},
     {"", "invert", "Whether values grow towards the origin."},
@@ -132,7 +130,9 @@ constexpr Description kDescriptions[] = {
     {"", "tickCount", "Number of evenly spaced ticks, at most 10000."},
     {"", "tickValues", "Explicit tick values; empty means evenly spaced ticks."},
     {"", "tickValueGap", "Space between a tick mark and its label, in pixels."},
-    {"", "tickLabelFormat", "Number format of the tick labels."},
+    {"", "tickLabelFormat",
+     "Tick label format: \"auto\", or a printf-style pattern with one of %d %i %f %e %g, e.g. \"%.1f%%\"."},
+    {"", "tickMode", "Where ticks go: uniform (evenly spread), nice (round steps) or values (tickValues)."},
     {"", "tickLabel", "Style of the tick labels."},
     {"", "showMinorTicks", "Whether minor ticks are drawn between the major ticks."},
     {"", "minorTickCount", "Minor ticks between two major ticks; at most 100000 per axis in all."},
@@ -205,7 +205,6 @@ const EnumVocabulary* styleVocabulary(SchemaKey key) {
   if (key.name == "hAlign") return &kHAlign;
   if (key.name == "vAlign") return &kVAlign;
   if (key.name == "scale") return &kScale;
-  if (key.name == "tickLabelFormat") return &kTickLabelFormat;
   if (key.name == "fontStyle") return vocabularyNamed("font style");
   if (key.name == "type" && (key.parent == "colorMapping-scatter" || key.parent == "sizeMapping-scatter")) {
     return &kScatterMappingType;

@@ -4,6 +4,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <exception>
@@ -316,6 +317,28 @@ Value elementArraySchema(std::string_view key, Allocator& a) {
   return Value(rapidjson::kNullType);
 }
 
+rapidjson::Document parseDefaults(DefaultDocumentId id);
+
+// Text blocks differ in which keys their defaults list, but the compiler reads the same keys in
+// every one: the union over all default documents, in the order first met.
+void collectTextKeys(const Value& object, std::vector<std::string>& keys) {
+  const bool textBlock = object.HasMember("fontFamily");
+  for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+    const std::string name(it->name.GetString(), it->name.GetStringLength());
+    if (textBlock && std::find(keys.begin(), keys.end(), name) == keys.end()) keys.push_back(name);
+    if (it->value.IsObject()) collectTextKeys(it->value, keys);
+  }
+}
+
+const std::vector<std::string>& textBlockKeys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> found;
+    for (DefaultDocumentId id : defaultDocumentParseOrder()) collectTextKeys(parseDefaults(id), found);
+    return found;
+  }();
+  return keys;
+}
+
 // The closed object schema of `defaults`, an object of a default document at `keys` in `ctx`.
 Value objectSchema(const Value& defaults, const Context& ctx, std::vector<std::string_view>& keys,
                    std::string_view selfName, Allocator& a) {
@@ -334,6 +357,17 @@ Value objectSchema(const Value& defaults, const Context& ctx, std::vector<std::s
     if (!it->value.IsObject()) add(s, "default", Value(it->value, a), a);
     describe(s, key, a);
     properties.AddMember(Value(it->name, a), s, a);
+  }
+  if (defaults.HasMember("fontFamily")) {
+    // Keys this block's defaults leave out take the engine's own default; they have none here.
+    for (const std::string& name : textBlockKeys()) {
+      if (defaults.HasMember(name.c_str())) continue;
+      keys.push_back(name);
+      Value s = leafSchema(ctx, keys, {selfName, name}, Value(), a);
+      keys.pop_back();
+      describe(s, {selfName, name}, a);
+      properties.AddMember(text(name, a), s, a);
+    }
   }
   return closedObject(std::move(properties), a);
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "spec/TextNormalize.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -47,7 +48,8 @@ E lookUp(std::string_view text, const Vocabulary<E, N>& vocabulary) {
     if (folded == s.text) return s.value;
   }
   std::string message(vocabulary.operation);
-  message.append(": unsupported ").append(vocabulary.name).append(" '").append(text).push_back('\'');
+  message.append(": unsupported ").append(vocabulary.name).append(" '");
+  message.append(shortenedForMessage(text)).push_back('\'');
   throw std::invalid_argument(message);
 }
 

@@ -5,6 +5,7 @@
 
 #include "spec/TemplateReaders.h"
 #include "spec/TextNormalize.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -14,7 +15,7 @@ namespace {
 [[noreturn]] void throwUnsupported(std::string_view what, std::string_view text, std::string_view path,
                                    std::string_view suffix = {}) {
   std::string message("unsupported ");
-  message.append(what).append(" '").append(text).append("' at '").append(path).append("'").append(suffix);
+  message.append(what).append(" '").append(shortenedForMessage(text)).append("' at '").append(path).append("'").append(suffix);
   throwCompileError(message);
 }
 
@@ -28,13 +29,18 @@ constexpr FieldType kFieldTypeValues[] = {FieldType::number, FieldType::number, 
                                           FieldType::number, FieldType::number, FieldType::string, FieldType::string,
                                           FieldType::boolean, FieldType::boolean};
 
+constexpr std::string_view kTickModes[] = {"uniform", "nice", "values"};
+constexpr TickMode kTickModeValues[] = {TickMode::uniform, TickMode::nice, TickMode::values};
+
 static_assert(std::size(kAxisRoles) == std::size(kAxisRoleValues));
+static_assert(std::size(kTickModes) == std::size(kTickModeValues));
 static_assert(std::size(kDataAxes) == std::size(kDataAxisValues));
 static_assert(std::size(kFieldTypes) == std::size(kFieldTypeValues));
 
 constexpr EnumVocabulary kAxisRoleVocabulary{"axis role", TextFolding::trimLower, false, kAxisRoles};
 constexpr EnumVocabulary kDataAxisVocabulary{"histogram data axis", TextFolding::trimLower, false, kDataAxes};
 constexpr EnumVocabulary kFieldTypeVocabulary{"dataset field type", TextFolding::trimLower, false, kFieldTypes};
+constexpr EnumVocabulary kTickModeVocabulary{"tick mode", TextFolding::trimLower, false, kTickModes};
 
 // The value at the position of the first spelling equal to the trimmed, lower-cased text.
 template <typename E, std::size_t N>
@@ -62,8 +68,13 @@ FieldType parseFieldTypeAt(std::string_view text, std::string_view path) {
 }
 
 std::span<const EnumVocabulary> compilerEnumVocabularies() {
-  static constexpr EnumVocabulary vocabularies[] = {kAxisRoleVocabulary, kDataAxisVocabulary, kFieldTypeVocabulary};
+  static constexpr EnumVocabulary vocabularies[] = {kAxisRoleVocabulary, kDataAxisVocabulary, kFieldTypeVocabulary,
+                                                     kTickModeVocabulary};
   return vocabularies;
+}
+
+TickMode parseTickModeAt(std::string_view text, std::string_view path) {
+  return lookUpAt(text, path, kTickModeVocabulary, kTickModeValues);
 }
 
 }  // namespace Tarquell

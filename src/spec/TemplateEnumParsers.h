@@ -12,8 +12,9 @@ namespace Tarquell {
 AxisRole parseAxisRoleAt(std::string_view text, std::string_view path);
 HistogramDataAxis parseHistogramDataAxisAt(std::string_view text, std::string_view path);
 FieldType parseFieldTypeAt(std::string_view text, std::string_view path);
+TickMode parseTickModeAt(std::string_view text, std::string_view path);
 
-// The vocabularies of the three parsers above (TextFolding::trimLower, the empty text refused).
+// The vocabularies of the parsers above (TextFolding::trimLower, the empty text refused).
 std::span<const EnumVocabulary> compilerEnumVocabularies();
 
 }  // namespace Tarquell

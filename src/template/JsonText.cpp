@@ -6,6 +6,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <bit>
 #include <stdexcept>
 
 #include "template/JsonLimits.h"
@@ -48,6 +49,17 @@ rapidjson::Document parseJson(std::string_view text, const JsonSource& source) {
   parseInto(doc, text, source.skipByteOrderMark);
   if (doc.HasParseError()) throwParseFailure(source, doc);
   return doc;
+}
+
+bool reclaimTemplatePool(TemplateDocument& document, std::size_t poolBytesBefore) {
+  constexpr std::size_t kSmallPoolBytes = std::size_t(1) << 20;  // not worth a copy below this
+  const std::size_t poolBytes = document.GetAllocator().Size();
+  if (poolBytes < kSmallPoolBytes || std::bit_width(poolBytes) <= std::bit_width(poolBytesBefore)) return false;
+  TemplateDocument fresh;
+  fresh.CopyFrom(document, fresh.GetAllocator());
+  if (poolBytes <= 2 * fresh.GetAllocator().Size()) return false;
+  document.Swap(fresh);
+  return true;
 }
 
 std::string writeJson(const rapidjson::Value& value, bool pretty, std::string_view operation) {

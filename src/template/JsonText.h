@@ -32,6 +32,12 @@ std::string parseErrorReason(rapidjson::ParseErrorCode code);
 // and "<operation>: document holds a number JSON cannot represent" for NaN or infinity.
 std::string writeJson(const rapidjson::Value& value, bool pretty, std::string_view operation);
 
+// A document's pool never frees: every replaced value stays in it. Copies the document into a
+// fresh pool when the pool, having grown past a power of two since `poolBytesBefore`, holds more
+// than twice what the copy needs; true when it did. Checking only at those sizes keeps the cost
+// of the copies in proportion to the bytes written.
+bool reclaimTemplatePool(TemplateDocument& document, std::size_t poolBytesBefore);
+
 // The value of the first member of `object` named `name`, or null. Looked up through a const
 // view: C++20 finds comparing RapidJSON's mutable member iterators ambiguous.
 template <typename Name>

@@ -1,9 +1,11 @@
 #include "template/PropertyPath.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "template/JsonLimits.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 namespace {
@@ -11,7 +13,7 @@ namespace {
 using Value = rapidjson::Value;
 
 [[noreturn]] void badToken(const char* what, std::string_view token) {
-  throw std::invalid_argument(std::string("set: ") + what + " '" + std::string(token) + "'");
+  throw std::invalid_argument(std::string("set: ") + what + " " + quotedForMessage(token));
 }
 
 PathToken readToken(std::string_view token) {
@@ -50,7 +52,7 @@ std::vector<PathToken> parsePropertyPath(std::string_view path, std::size_t valu
     const std::size_t dot = path.find('.', start);
     const bool final = dot == std::string_view::npos;
     const std::string_view text = path.substr(start, final ? std::string_view::npos : dot - start);
-    if (text.empty()) throw std::invalid_argument("set: invalid property path '" + std::string(path) + "'");
+    if (text.empty()) throw std::invalid_argument("set: invalid property path " + quotedForMessage(path));
     PathToken token = readToken(text);
     levels += (final ? 0 : 1) + (token.index ? 1 : 0);
     if (levels > kMaxJsonDepth) {
@@ -107,14 +109,21 @@ void setByPath(rapidjson::Document& document, std::string_view path, Value&& val
 
 void setProperty(TemplateDocument& document, std::string_view property, Value&& value) {
   if (property.empty()) throw std::invalid_argument("set: property cannot be empty");
+  // A string value was put into the pool just before this call: the pool's size before it
+  // counts, or its own growth would never be seen.
+  std::size_t poolBytes = document.GetAllocator().Size();
+  if (value.IsString()) poolBytes -= std::min<std::size_t>(poolBytes, value.GetStringLength() + 16);
   setByPath(document, property, std::move(value));
+  reclaimTemplatePool(document, poolBytes);
 }
 
 void setJsonRaw(TemplateDocument& document, std::string_view property, std::string_view json) {
   if (property.empty()) throw std::invalid_argument("setJsonRaw: property cannot be empty");
+  const std::size_t poolBytes = document.GetAllocator().Size();
   const rapidjson::Document parsed = parseJson(json, JsonSource{"setJsonRaw", "JSON value", true});
   Value copy(parsed, document.GetAllocator());  // within the depth limit: the text was checked
   setByPath(document, property, std::move(copy));
+  reclaimTemplatePool(document, poolBytes);
 }
 
 }  // namespace Tarquell

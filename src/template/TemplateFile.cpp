@@ -1,5 +1,7 @@
 #include "template/TemplateFile.h"
 
+#include "template/MessageText.h"
+
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -17,7 +19,7 @@ bool hasJsonExtension(std::string_view path) {
 }
 
 [[noreturn]] void unableToOpen(const std::string& path) {
-  throw std::runtime_error("plot: unable to open template file '" + path + "'");
+  throw std::runtime_error("plot: unable to open template file " + quotedForMessage(path));
 }
 
 std::string readWholeFile(const std::string& path) {
@@ -45,7 +47,7 @@ std::string templateFilePath(std::string_view path) {
 TemplateDocument loadTemplateFile(std::string_view path) {
   const std::string filePath = templateFilePath(path);
   const std::string content = readWholeFile(filePath);
-  TemplateDocument document = parseJson(content, JsonSource{"plot", "JSON template '" + filePath + "'", false});
+  TemplateDocument document = parseJson(content, JsonSource{"plot", "JSON template " + quotedForMessage(filePath), false});
   if (!document.IsObject()) throw std::runtime_error("plot: template root must be a JSON object");
   return document;
 }

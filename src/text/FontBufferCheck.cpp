@@ -13,6 +13,11 @@ namespace {
 constexpr unsigned kMaxComponentDepth = 32;
 // Upper bound of outline points one glyph may expand to, composites included.
 constexpr std::uint64_t kMaxGlyphPoints = std::uint64_t(1) << 22;
+// Upper bound of the work the parser does to expand one glyph, in outline points handled. It
+// expands a component anew at each reference and copies the points gathered so far once more
+// for every component, so a composite of n references costs about n^2 / 2 times the
+// component's points: 1000 references to a 3000-point glyph are 1.5e9 copies.
+constexpr std::uint64_t kMaxGlyphWork = std::uint64_t(1) << 24;
 
 // [off, off + len) lies inside [0, end).
 constexpr bool fits(std::uint64_t off, std::uint64_t len, std::uint64_t end) {
@@ -110,6 +115,7 @@ bool checkCmap(const Bytes& b, const Table& cmap) {
 
 struct GlyphGraph {
   std::vector<std::uint64_t> points;       // outline points of a simple glyph (bound)
+  std::vector<std::uint64_t> work;         // expansion work, composites included
   std::vector<std::uint32_t> childBegin;   // composite components, flat
   std::vector<std::uint16_t> children;
   std::vector<std::uint8_t> state;         // 0 new, 1 on the path, 2 done
@@ -189,16 +195,19 @@ bool visitComposite(GlyphGraph& g, std::uint32_t glyph, unsigned depth) {
   if (g.state[glyph] == 1 || depth > kMaxComponentDepth) return false;
   g.state[glyph] = 1;
   std::uint64_t points = g.points[glyph];
+  std::uint64_t work = g.work[glyph];
   unsigned height = 0;
   for (std::uint32_t c = g.childBegin[glyph]; c < g.childBegin[glyph + 1]; ++c) {
     const std::uint16_t child = g.children[c];
     if (child >= g.state.size()) continue;  // the parser draws nothing for it
     if (!visitComposite(g, child, depth + 1)) return false;
     points += g.points[child];
+    if (g.points[child] != 0) work += g.work[child] + points;
     height = std::max(height, 1u + g.height[child]);
-    if (points > kMaxGlyphPoints) return false;
+    if (points > kMaxGlyphPoints || work > kMaxGlyphWork) return false;
   }
   g.points[glyph] = points;
+  g.work[glyph] = work;
   g.height[glyph] = static_cast<std::uint8_t>(height);
   g.state[glyph] = 2;
   return true;
@@ -215,6 +224,7 @@ bool checkGlyphs(const Bytes& b, const Table& loca, const Table& glyf, std::uint
 
   GlyphGraph g;
   g.points.assign(numGlyphs, 0);
+  g.work.assign(numGlyphs, 0);
   g.childBegin.assign(std::size_t(numGlyphs) + 1, 0);
   g.state.assign(numGlyphs, 0);
   g.height.assign(numGlyphs, 0);
@@ -230,6 +240,7 @@ bool checkGlyphs(const Bytes& b, const Table& loca, const Table& glyf, std::uint
     if (len < 10) return false;
     const std::int16_t contours = b.s16(base);
     if (contours > 0 && !checkSimpleGlyph(b, base, len, std::uint64_t(contours), flags, g.points[i])) return false;
+    g.work[i] = g.points[i];
     if (contours < 0 && !readComponents(b, base, len, g.children)) return false;
   }
   g.childBegin[numGlyphs] = static_cast<std::uint32_t>(g.children.size());

@@ -27,6 +27,15 @@ struct FontEntry {
 // Initialises the parser on a buffer that passed checkFontBuffer; false when it refuses it.
 bool initFontInfo(stbtt_fontinfo& info, unsigned char* data, const CheckedFont& font);
 
+// Work bounds of one CFF glyph: charstring steps interpreted (operators and operands, through
+// every subroutine call) and outline vertices. Real glyphs need a few thousand of each.
+inline constexpr std::uint64_t kMaxCharstringSteps = std::uint64_t(1) << 20;
+inline constexpr std::uint64_t kMaxCharstringVertices = std::uint64_t(1) << 18;
+
+// False when the parser would exceed those bounds on this CFF glyph; the parser must then not
+// be asked for its outline or its box.
+bool cffGlyphWithinBudget(const stbtt_fontinfo& info, int glyph);
+
 // The character map's glyph for a code point. Glyph indices are 16-bit; a map that
 // gives anything else (a damaged 32-bit map) gives the missing glyph, 0.
 inline int lookupGlyph(const stbtt_fontinfo& info, std::uint32_t codepoint) {

@@ -5,6 +5,7 @@
 #include "spec/Limits.h"
 #include "text/FontEntry.h"
 #include "text/FontSizeCheck.h"
+#include "text/ParserAllocations.h"
 #include "text/StbTextEngine.h"
 
 namespace Tarquell {
@@ -28,7 +29,11 @@ int pixelBound(float value) {
 class Outline {
  public:
   Outline(const FontEntry& font, int glyph) : info_(&font.fontInfo) {
+    if (info_->cff.size != 0 && !cffGlyphWithinBudget(*info_, glyph))
+      throw std::runtime_error("StbTextEngine::rasterizeGlyph: glyph outline is too complex");
+    ParserAllocations scope;
     count_ = stbtt_GetGlyphShape(info_, glyph, &vertices_);
+    scope.release(vertices_);
     if (count_ <= 0 || !stbtt_GetGlyphBox(info_, glyph, &x0, &y0, &x1, &y1)) count_ = 0;
   }
   ~Outline() { stbtt_FreeShape(info_, vertices_); }
@@ -86,6 +91,7 @@ GlyphBitmap StbTextEngine::rasterizeGlyph(std::string_view family, std::uint16_t
 
   bitmap.coverage.assign(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height), 0);
   stbtt__bitmap target{bitmap.width, bitmap.height, bitmap.width, bitmap.coverage.data()};
+  const ParserAllocations scope;
   stbtt_Rasterize(&target, kFlatnessPx, outline.vertices(), outline.count(), scale, scale, 0.0f, 0.0f, box.xoff,
                   box.yoff, 1, nullptr);
   return bitmap;

@@ -1,6 +1,10 @@
 #include "text/StbTextEngine.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <span>
 #include <stdexcept>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "spec/TextNormalize.h"
+#include "template/MessageText.h"
 #include "text/FontBufferCheck.h"
 #include "text/FontEntry.h"
 
@@ -18,39 +23,67 @@ namespace {
 
 constexpr std::uint16_t kRegularWeight = 400;
 
-std::string pathText(const std::filesystem::path& path) { return path.string(); }
+std::string pathText(const std::filesystem::path& path) { return shortenedForMessage(path.native()); }
 
 std::runtime_error cannotInitialize(const std::filesystem::path& path) {
   return std::runtime_error("StbTextEngine::registerFont: failed to initialize TTF '" + pathText(path) + "'");
 }
 
-// Reads the whole file and closes it before returning.
-std::vector<unsigned char> readFontFile(const std::filesystem::path& path) {
-  const auto cannotOpen = [&] {
-    return std::runtime_error("StbTextEngine::registerFont: unable to open font file '" + pathText(path) + "'");
-  };
-  // A NUL inside the name would make the system open a different, shorter name.
-  if (path.native().find('\0') != std::filesystem::path::string_type::npos) throw cannotOpen();
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw cannotOpen();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw cannotOpen();
-  std::vector<unsigned char> data;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxFontFileBytes) throw cannotInitialize(path);  // no font is that large
-  if (!ec) data.reserve(static_cast<std::size_t>(size));
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    data.insert(data.end(), chunk, chunk + in.gcount());
-    if (data.size() > kMaxFontFileBytes) break;  // the check below rejects it
+// An open font file, closed when it goes out of scope.
+class FontFile {
+ public:
+  FontFile(const std::filesystem::path& path) : path_(path) {
+    // A NUL inside the name would make the system open a different, shorter name.
+    if (path.native().find('\0') != std::filesystem::path::string_type::npos) throw cannotOpen();
+    // Non-blocking, so that a FIFO without a writer cannot hold the call; only regular files
+    // are read, so a FIFO or a device (/dev/zero, /dev/urandom) is refused at once.
+    do fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw cannotOpen();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) throw cannotOpen();
+    if (!S_ISREG(st.st_mode))
+      throw std::runtime_error("StbTextEngine::registerFont: font file is not a regular file '" + pathText(path) + "'");
+    identity_ = FontFileIdentity{path.native(), static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+                                 static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
   }
-  if (in.bad()) throw cannotOpen();
-  return data;
-}
+  ~FontFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
 
-std::unique_ptr<FontEntry> loadFont(const std::filesystem::path& path) {
-  auto entry = std::make_unique<FontEntry>();
-  entry->fontData = readFontFile(path);
+  const FontFileIdentity& identity() const { return identity_; }
+
+  // Exactly the size fstat gave (less if the file was cut short meanwhile).
+  std::vector<unsigned char> readAll() const {
+    if (identity_.size > kMaxFontFileBytes) throw cannotInitialize(path_);  // no font is that large
+    std::vector<unsigned char> data(static_cast<std::size_t>(identity_.size));
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::read(fd_, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw cannotOpen();
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    data.resize(done);
+    return data;
+  }
+
+ private:
+  std::runtime_error cannotOpen() const {
+    return std::runtime_error("StbTextEngine::registerFont: unable to open font file '" + pathText(path_) + "'");
+  }
+  const std::filesystem::path& path_;
+  int fd_ = -1;
+  FontFileIdentity identity_;
+};
+
+std::shared_ptr<const FontEntry> loadFont(const FontFile& file, const std::filesystem::path& path) {
+  auto entry = std::make_shared<FontEntry>();
+  entry->fontData = file.readAll();
   if (entry->fontData.empty())
     throw std::runtime_error("StbTextEngine::registerFont: font file is empty '" + pathText(path) + "'");
 
@@ -88,7 +121,16 @@ StbTextEngine::~StbTextEngine() = default;
 void StbTextEngine::registerFont(std::string_view family, const std::filesystem::path& path, std::uint16_t weight,
                                  FontStyle style) {
   if (family.empty()) throw std::invalid_argument("StbTextEngine::registerFont: family name cannot be empty");
-  std::unique_ptr<FontEntry> entry = loadFont(path);
+  const FontFile file(path);
+  // The same unchanged file is loaded once, however many entries name it and however often
+  // the template's fonts are registered again.
+  const auto known = loaded_.find(file.identity());
+  std::shared_ptr<const FontEntry> entry = known == loaded_.end() ? nullptr : known->second.lock();
+  if (!entry) {
+    entry = loadFont(file, path);
+    std::erase_if(loaded_, [](const auto& item) { return item.second.expired(); });
+    loaded_[file.identity()] = entry;
+  }
   // Built completely before the registry is touched, so a failure changes nothing.
   registry_[FontKey{lowerAscii(family), weight, style}] = std::move(entry);
 }
@@ -116,9 +158,16 @@ const FontEntry* StbTextEngine::findFont(std::string_view lowerFamily, std::uint
 
 const FontEntry& StbTextEngine::resolveFont(std::string_view family, std::uint16_t weight, FontStyle style) const {
   if (const FontEntry* f = findFont(lowerAscii(family), weight, style, true)) return *f;
-  throw std::runtime_error("StbTextEngine: no registered font for family '" + std::string(family) + "', weight " +
+  throw std::runtime_error("StbTextEngine: no registered font for family " + quotedForMessage(family) + ", weight " +
                            std::to_string(weight) + ", style '" + fontStyleName(style) +
                            "', and no registered 'Default' fallback");
+}
+
+bool StbTextEngine::anyFontHasGlyph(std::uint32_t codepoint) const {
+  for (const auto& entry : registry_) {
+    if (glyphIndexOf(*entry.second, codepoint) != 0) return true;
+  }
+  return false;
 }
 
 bool StbTextEngine::hasFont(std::string_view family, std::uint16_t weight, FontStyle style) const {

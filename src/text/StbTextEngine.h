@@ -2,6 +2,7 @@
 // The TrueType text engine: font registry, layout and glyph rasterisation.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,17 @@ struct FontKeyHash {
 
 struct FontEntry;  // font bytes, parser state and hhea metrics
 
+// A font file as it is on disk now: a file that was replaced or changed has another identity.
+struct FontFileIdentity {
+  std::filesystem::path::string_type path;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  auto operator<=>(const FontFileIdentity&) const = default;
+};
+
 class StbTextEngine final : public ITextEngine {
  public:
   StbTextEngine();
@@ -42,6 +54,7 @@ class StbTextEngine final : public ITextEngine {
                         std::string_view text, const TextWrap& wrap) const override;
   TextLayout layoutTextToWidth(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
                                std::string_view text, float maxWidthPx) const override;
+  bool anyFontHasGlyph(std::uint32_t codepoint) const override;
 
   GlyphBitmap rasterizeGlyph(std::string_view family, std::uint16_t weight, FontStyle style, std::uint32_t codepoint,
                              float fontSizePx) const;
@@ -55,7 +68,9 @@ class StbTextEngine final : public ITextEngine {
   // Steps 1-4 of the fallback chain for `lowerFamily`, then the same for "default" when asked.
   const FontEntry* findFont(std::string_view lowerFamily, std::uint16_t weight, FontStyle style,
                             bool withDefault) const;
-  std::unordered_map<FontKey, std::unique_ptr<FontEntry>, FontKeyHash> registry_;
+  std::unordered_map<FontKey, std::shared_ptr<const FontEntry>, FontKeyHash> registry_;
+  // Every font the registry holds, by file; entries are shared between keys.
+  std::map<FontFileIdentity, std::weak_ptr<const FontEntry>> loaded_;
 };
 
 }  // namespace Tarquell

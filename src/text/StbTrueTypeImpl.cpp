@@ -14,6 +14,10 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 // Fonts are checked before parsing; a damaged font must never abort the process.
 #define STBTT_assert(x) ((void)0)
+// Checked allocations: a failure throws std::bad_alloc instead of returning null.
+#include "text/ParserAllocations.h"
+#define STBTT_malloc(x, u) ((void)(u), ::Tarquell::parserAllocate(x))
+#define STBTT_free(x, u) ((void)(u), ::Tarquell::parserFree(x))
 #include <stb_truetype.h>
 #undef STB_TRUETYPE_IMPLEMENTATION  // later includes want the declarations only
 #pragma GCC diagnostic pop
@@ -90,6 +94,110 @@ bool initCffFont(stbtt_fontinfo& info, unsigned char* data, const CheckedFont& f
 }
 
 }  // namespace
+
+// Walks the glyph's charstring the way the parser's interpreter does (same stack, hint masks,
+// subroutine selection and depth limit, same points where it gives up) and counts the steps
+// and an upper bound of the vertices it would make. The parser runs a charstring up to three
+// times per glyph and has no bound of its own: nested subroutines make billions of steps, and
+// its int vertex count wraps around.
+bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
+  const stbtt_fontinfo* info = &fontInfo;
+  int inHeader = 1, maskBits = 0, depth = 0, sp = 0;
+  bool haveSubrs = false;
+  float s[48];
+  stbtt__buf returnTo[10], subrs = info->subrs;
+  std::uint64_t steps = 0, vertices = 0;
+  stbtt__buf b = stbtt__cff_index_get(info->charstrings, glyph);
+  while (b.cursor < b.size) {
+    if (++steps > kMaxCharstringSteps || vertices > kMaxCharstringVertices) return false;
+    bool clearStack = true;
+    const int b0 = stbtt__buf_get8(&b);
+    switch (b0) {
+      case 0x13:  // hintmask
+      case 0x14:  // cntrmask
+        if (inHeader) maskBits += sp / 2;
+        inHeader = 0;
+        stbtt__buf_skip(&b, (maskBits + 7) / 8);
+        break;
+      case 0x01:
+      case 0x03:
+      case 0x12:
+      case 0x17:  // stem hints
+        maskBits += sp / 2;
+        break;
+      case 0x15:  // rmoveto
+      case 0x04:  // vmoveto
+      case 0x16:  // hmoveto
+        inHeader = 0;
+        if (sp < (b0 == 0x15 ? 2 : 1)) return true;
+        vertices += 2;  // the closing line of the previous contour and the move
+        break;
+      case 0x05:
+      case 0x06:
+      case 0x07:
+      case 0x08:
+      case 0x18:
+      case 0x19:
+      case 0x1A:
+      case 0x1B:
+      case 0x1E:
+      case 0x1F: {  // lines and curves: at most one vertex per operand
+        const int least = b0 == 0x05 ? 2 : (b0 == 0x06 || b0 == 0x07) ? 1 : b0 == 0x08 ? 6 : (b0 == 0x18 || b0 == 0x19) ? 8 : 4;
+        if (sp < least) return true;
+        vertices += static_cast<std::uint64_t>(sp);
+        break;
+      }
+      case 0x0A:  // callsubr
+        if (!haveSubrs) {
+          if (info->fdselect.size) subrs = stbtt__cid_get_glyph_subrs(info, glyph);
+          haveSubrs = true;
+        }
+        [[fallthrough]];
+      case 0x1D: {  // callgsubr
+        if (sp < 1) return true;
+        const int v = static_cast<int>(s[--sp]);
+        if (depth >= 10) return true;
+        returnTo[depth++] = b;
+        b = stbtt__get_subr(b0 == 0x0A ? subrs : info->gsubrs, v);
+        if (b.size == 0) return true;
+        b.cursor = 0;
+        clearStack = false;
+        break;
+      }
+      case 0x0B:  // return
+        if (depth <= 0) return true;
+        b = returnTo[--depth];
+        clearStack = false;
+        break;
+      case 0x0E:  // endchar
+        return vertices + 1 <= kMaxCharstringVertices;
+      case 0x0C: {
+        const int b1 = stbtt__buf_get8(&b);
+        if (b1 < 0x22 || b1 > 0x25) return true;
+        static const int kLeast[4] = {7, 13, 9, 11};
+        if (sp < kLeast[b1 - 0x22]) return true;
+        vertices += 2;
+        break;
+      }
+      default: {
+        if (b0 != 255 && b0 != 28 && b0 < 32) return true;
+        float f;
+        if (b0 == 255) {
+          f = static_cast<float>(static_cast<stbtt_int32>(stbtt__buf_get32(&b))) / 0x10000;
+        } else {
+          stbtt__buf_skip(&b, -1);
+          f = static_cast<float>(static_cast<stbtt_int16>(stbtt__cff_int(&b)));
+        }
+        if (sp >= 48) return true;
+        s[sp++] = f;
+        clearStack = false;
+        break;
+      }
+    }
+    if (clearStack) sp = 0;
+  }
+  return vertices <= kMaxCharstringVertices;
+}
 
 bool initFontInfo(stbtt_fontinfo& info, unsigned char* data, const CheckedFont& font) {
   if (font.cffOffset != 0) return initCffFont(info, data, font);

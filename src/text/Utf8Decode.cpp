@@ -53,6 +53,21 @@ std::uint32_t decodeUtf8At(std::string_view text, std::size_t& pos) {
   return kReplacementCharacter;
 }
 
+std::string withReplacementCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const std::uint32_t c = decodeUtf8At(text, pos);
+    if (c == kReplacementCharacter && pos - start == 1)
+      out += "\xEF\xBF\xBD";
+    else
+      out.append(text.substr(start, pos - start));
+  }
+  return out;
+}
+
 void decodeUtf8(std::string_view text, std::vector<std::uint32_t>& out) {
   out.clear();
   out.reserve(text.size());

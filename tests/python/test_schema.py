@@ -60,7 +60,10 @@ def default_pairs(schema, node, value, path):
     """(path, schema default, completed value) for every key, both ways."""
     node = schema_node(schema, node, value)
     if isinstance(value, dict) and "properties" in node:
-        assert set(value) == set(node["properties"]) - {"$schema"}, path
+        # Keys without a default are those the engine reads although the defaults leave them out.
+        optional = {k for k, v in node["properties"].items() if "default" not in v and "properties" not in v}
+        assert set(value) <= set(node["properties"]), path
+        assert set(node["properties"]) - set(value) <= optional | {"$schema"}, path
         for key, child in value.items():
             yield from default_pairs(schema, node["properties"][key], child, f"{path}.{key}")
     elif isinstance(value, list) and value and isinstance(value[0], dict):
@@ -153,6 +156,8 @@ WRONG = [
      (RuntimeError, "resolvePlotIR: 'figure.background' color must start with '#'")),
     ({"panels": [{"title": {"visible": True, "text": "t", "hAlign": "justify"}}]},
      (RuntimeError, "resolvePlotIR: unsupported horizontal align 'justify' at 'panels[0].title.hAlign'")),
+    ({"panels": [{"xAxis": {"tickMode": "round"}}]},
+     (RuntimeError, "compileTemplateToSpec: unsupported tick mode 'round' at 'panels[0].xAxis.tickMode'")),
     ({"panels": [{"xAxis": {"scale": "bogus"}}]},
      (RuntimeError, "resolvePlotIR: unsupported axis scale 'bogus' at 'panels[0].xAxis.scale'")),
     ({"figure": {"title": {"fontSize": 5000}}},
@@ -188,14 +193,15 @@ def test_wrong_template_is_refused_by_the_schema_and_the_engine(validator, make_
 
 # Spellings the engine folds (case, white space, separators) and the schema must accept.
 FOLDED = [
-    {"figure": {"titlePlacement": "Middle"}},
+    {"figure": {"titlePlacement": "Middle", "title": {"hAlign": "Right", "vAlign": "bottom"}}},
+    {"panels": [{"xAxis": {"tickMode": " Nice", "scale": "LOG", "tickLabelFormat": "%.1f%%"}}]},
     {"figure": {"title": {"orientation": "Vertical-Clockwise", "fontStyle": "ITALIC"}}},
     {"figure": {"title": {"wrapMode": "", "widthMode": "max_"}}},
     {"figure": {"legends": [{"placement": " bottom"}]}},
     histogram_layer(config={"valueMode": "Cumulative Normalised"}, mapping={"data": {"axis": " Y\t"}}),
     layer(axisData={"x": " Secondary "}, style={"markerShape": "\tTriangle"}),
     {"datasets": [{"name": "d", "schema": {"x": " Integer ", "y": "DOUBLE"}}]},
-    {"panels": [{"xAxis": {"scale": "LINEAR", "tickLabelFormat": ""}}]},
+    {"panels": [{"xAxis": {"scale": "LINEAR", "tickLabelFormat": "", "title": {"fontWeight": 300}}}]},
     {"$schema": "https://example.org/template.schema.json"},
 ]
 

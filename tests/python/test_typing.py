@@ -142,3 +142,10 @@ def test_package_reexports_the_module_objects():
     assert tarquell.__version__ == tomllib.loads((ROOT / "pyproject.toml").read_text())["project"]["version"]
     assert (tarquell.examples_path() / "scatter_species.json").read_text() == \
         (ROOT / "examples" / "scatter_species.json").read_text()
+
+
+def test_readme_lists_the_debian_packages_the_bootstrap_installs():
+    script = (ROOT / "tools" / "bootstrap.sh").read_text()
+    installed = re.search(r"debs=\((.*?)\)", script, re.S).group(1).split()
+    sentence = re.search(r"the Debian packages (.*?) with\s+apt-get", (ROOT / "README.md").read_text(), re.S).group(1)
+    assert re.findall(r"`([^`]+)`", sentence) == installed

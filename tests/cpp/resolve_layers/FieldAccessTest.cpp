@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -197,6 +200,79 @@ TEST(MatchBinCategories, ManyNumericCategories) {
   const std::vector<double> outside = {1.0, 100.5};
   expectRuntimeError([&] { matchBinCategories(numberColumn(outside), categories, "m"); },
                      "resolvePlotIR: value at row 1 does not match any numeric bin category at 'm'");
+}
+
+// Hundreds of categories (singles close to each other and to range ends, overlapping ranges,
+// repeats) against values on and around every bound: the same first match as testing every
+// category in order.
+TEST(MatchBinCategories, ManyCategoriesMatchAsAScanInOrderWould) {
+  struct Category {
+    bool isRange;
+    double low, high;
+  };
+  std::vector<Category> cats;
+  std::vector<std::string> texts;
+  char buffer[80];
+  const auto single = [&](double v) {
+    cats.push_back({false, v, v});
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    texts.emplace_back(buffer);
+  };
+  const auto range = [&](int a, int b) {
+    cats.push_back({true, double(std::min(a, b)), double(std::max(a, b))});
+    texts.push_back(std::to_string(a) + "-" + std::to_string(b));
+  };
+  std::uint64_t seed = 12345;
+  const auto next = [&] { return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
+  for (int i = 0; i < 400; ++i) {
+    const int kind = static_cast<int>(next() % 6);
+    const int base = static_cast<int>(next() % 200) - 100;
+    if (kind == 0) range(base, base + static_cast<int>(next() % 30));
+    else if (kind == 1) single(base * (1.0 + 2.5e-9));  // inside base's tolerance margin
+    else if (kind == 2) single(base * 1e7 * (1.0 + 1e-9 * double(next() % 5)));
+    else single(base);
+  }
+  std::vector<double> values;
+  for (const Category& c : cats) {
+    for (const double f : {0.0, 0.5e-9, 0.99e-9, 1.01e-9, 2e-9, 3.9e-9, 5e-9}) {
+      const double m = std::max(std::fabs(c.low), 1.0);
+      values.push_back(c.low - f * m);
+      values.push_back(c.high + f * m);
+    }
+    values.push_back(std::nextafter(c.low, -1e300));
+    values.push_back(std::nextafter(c.high, 1e300));
+  }
+  const auto reference = [&](double v) -> std::optional<std::uint32_t> {
+    for (std::size_t k = 0; k < cats.size(); ++k) {
+      const Category& c = cats[k];
+      const bool hit = c.isRange ? (c.low <= v && v <= c.high)
+                                 : std::fabs(v - c.low) <= 1e-9 * std::max({std::fabs(c.low), std::fabs(v), 1.0});
+      if (hit) return static_cast<std::uint32_t>(k);
+    }
+    return std::nullopt;
+  };
+  std::vector<double> matched;
+  std::vector<std::uint32_t> expected;
+  std::size_t unmatched = 0;
+  for (const double v : values) {
+    if (const auto k = reference(v)) {
+      matched.push_back(v);
+      expected.push_back(*k);
+    } else if (unmatched++ < 50) {
+      const std::vector<double> one = {v};
+      expectRuntimeError([&] { matchBinCategories(numberColumn(one), texts, "m"); },
+                         "resolvePlotIR: value at row 0 does not match any numeric bin category at 'm'");
+    }
+  }
+  ASSERT_GT(unmatched, 0u);
+  EXPECT_EQ(matchBinCategories(numberColumn(matched), texts, "m"), expected);
+}
+
+TEST(MatchBinCategories, ManyStringCategoriesFirstOneWins) {
+  std::vector<std::string> categories;
+  for (int k = 0; k < 100000; ++k) categories.push_back(std::string("c").append(std::to_string(k % 60000)));
+  const std::vector<std::string> rows = {"c59999", "c0", "c123"};
+  EXPECT_EQ(matchBinCategories(stringColumn(rows), categories, "m"), (std::vector<std::uint32_t>{59999, 0, 123}));
 }
 
 TEST(MatchBinCategories, NumericErrorsInOrder) {

@@ -149,3 +149,37 @@ TEST(SetJsonRaw, ParseFailures) {
 
 }  // namespace
 }  // namespace Tarquell
+
+namespace Tarquell {
+namespace {
+
+// A long-lived Plot whose title is set again and again: the replaced values must not pile up
+// in the document's pool, and the document must stay what the calls made it.
+TEST(TemplatePool, ReplacedValuesAreReclaimed) {
+  TemplateDocument doc = parseDocument(R"({"figure":{"title":{"text":"t"}},"panels":[{"layers":[]}]})");
+  std::string title(10000, 'a');
+  for (int i = 0; i < 20000; ++i) {
+    title[0] = static_cast<char>('a' + i % 26);
+    rapidjson::Value value(title.data(), static_cast<rapidjson::SizeType>(title.size()), doc.GetAllocator());
+    setProperty(doc, "figure.title.text", std::move(value));
+    if (i % 1000 == 0) setJsonRaw(doc, "panels[0].layers[0]", R"({"type":"scatter","n":[1,2,3]})");
+  }
+  EXPECT_LT(doc.GetAllocator().Size(), std::size_t(4) << 20);
+  EXPECT_EQ(compact(doc), R"({"figure":{"title":{"text":")" + title +
+                                  R"("}},"panels":[{"layers":[{"type":"scatter","n":[1,2,3]}]}]})");
+}
+
+TEST(TemplatePool, ACopyIsMadeOnlyWhenMostOfThePoolIsGarbage) {
+  TemplateDocument doc = parseDocument(R"({"a":"x"})");
+  const std::string big(3 << 20, 'b');
+  doc.AddMember("big", rapidjson::Value(big.data(), static_cast<rapidjson::SizeType>(big.size()), doc.GetAllocator()),
+                doc.GetAllocator());
+  EXPECT_FALSE(reclaimTemplatePool(doc, 0));  // all of it is live
+  doc["big"].SetInt(1);
+  EXPECT_TRUE(reclaimTemplatePool(doc, 0));
+  EXPECT_LT(doc.GetAllocator().Size(), std::size_t(1) << 20);
+  EXPECT_EQ(compact(doc), R"({"a":"x","big":1})");
+}
+
+}  // namespace
+}  // namespace Tarquell

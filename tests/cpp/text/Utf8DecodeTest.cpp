@@ -58,5 +58,24 @@ TEST(Utf8Decode, DecodesEveryByteSequenceAsSpecified) {
   }
 }
 
+// Exported text must say what the rasteriser draws: the repaired bytes decode to the very code
+// points the broken ones do, and they are valid UTF-8 (each U+FFFD is its own 3 bytes).
+TEST(Utf8Decode, RepairedTextDecodesToTheSameCodePoints) {
+  std::vector<std::uint32_t> out;
+  for (const DecodeCase& c : decodeCases()) {
+    const std::string repaired = withReplacementCharacters(c.bytes);
+    decodeUtf8(repaired, out);
+    EXPECT_EQ(out, c.expected) << c.name;
+    std::size_t replacements = 0;
+    for (std::uint32_t cp : c.expected) replacements += cp == R;
+    std::size_t plainBytes = 0;
+    for (std::uint32_t cp : c.expected)
+      plainBytes += cp == R ? 0 : cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    EXPECT_EQ(repaired.size(), plainBytes + 3 * replacements) << c.name;
+  }
+  const std::string valid = "x\xC3\xA9\xEF\xBF\xBDy";  // a U+FFFD in the text stays one
+  EXPECT_EQ(withReplacementCharacters(valid), valid);
+}
+
 }  // namespace
 }  // namespace Tarquell
