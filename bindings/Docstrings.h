@@ -182,6 +182,37 @@ Raises:
 Example:
     >>> open("figure.png", "wb").write(plot.to_png()))";
 
+inline constexpr const char* kToSvg = R"(Render the figure as an SVG document: the same drawing as the PNG, as vector shapes.
+
+Text is drawn from the fonts' glyph outlines, so the document needs no font to display.
+
+Returns:
+    The SVG document as text.
+
+Raises:
+    ValueError: no default font is set, or an enumeration text of the template is unknown.
+    RuntimeError: the template or the data do not fit together.
+
+Example:
+    >>> svg = plot.to_svg())";
+
+inline constexpr const char* kWriteSvg = R"(Render the figure and write it as an SVG document.
+
+Args:
+    output: a path (str or os.PathLike), or a file object: a text stream gets the document
+        as text, any other object with write() as UTF-8 bytes.
+
+Returns:
+    None.
+
+Raises:
+    ValueError: no default font is set, or an enumeration text of the template is unknown.
+    RuntimeError: the template or the data do not fit together, or the file cannot be written.
+    TypeError: output is neither a path nor an object with write().
+
+Example:
+    >>> plot.write_svg("figure.svg"))";
+
 inline constexpr const char* kReprPng = R"(The PNG bytes Jupyter shows inline, or None while no default font is set.)";
 
 inline constexpr const char* kWithDataset = R"(Attach every field a dataset of the template declares, from the columns of a frame.
@@ -211,6 +242,8 @@ inline constexpr const char* kAliasWithData = "Alias of with_data.";
 inline constexpr const char* kAliasGetCommands = "Alias of get_commands.";
 inline constexpr const char* kAliasWritePng = "Alias of write_png.";
 inline constexpr const char* kAliasToPng = "Alias of to_png.";
+inline constexpr const char* kAliasToSvg = "Alias of to_svg.";
+inline constexpr const char* kAliasWriteSvg = "Alias of write_svg.";
 inline constexpr const char* kAliasWithDataset = "Alias of with_dataset.";
 inline constexpr const char* kAliasGetCompleteJson = "Alias of get_complete_json.";
 inline constexpr const char* kAliasTemplateSchema = "Alias of template_schema.";

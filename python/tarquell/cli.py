@@ -4,7 +4,8 @@
     tarquell complete TEMPLATE
     tarquell schema
 
-Every error is printed as one line on stderr and the exit status is 1.
+Every error is printed as one line on stderr and the exit status is 1; warnings are lines of
+their own and leave the status 0.
 """
 from __future__ import annotations
 
@@ -13,6 +14,7 @@ import csv
 import importlib
 import json
 import sys
+import warnings
 from pathlib import Path
 from typing import Any, NoReturn, Sequence
 
@@ -132,11 +134,17 @@ def _npy_column(path: Path, column: str | None) -> Any:
     return array
 
 
+def _check_present(values: list[Any], path: Path, column: str) -> None:
+    for row, value in enumerate(values):
+        if value is None:
+            raise CliError(f"{path}: column '{column}' row {row + 1}: missing value")
+
+
 def _as_numbers(values: list[Any], path: Path, column: str) -> np.ndarray[Any, np.dtype[np.float64]]:
     numbers = np.empty(len(values), dtype=np.float64)
     for row, value in enumerate(values):
         try:
-            numbers[row] = float(value) if value is not None else np.nan
+            numbers[row] = float(value)
         except (TypeError, ValueError):
             raise CliError(f"{path}: column '{column}' row {row + 1}: {value!r} is not a number") from None
     return numbers
@@ -159,6 +167,7 @@ def read_column(path: Path, given: str | None, field: str, kind: str | None) -> 
         values = columns[column]
     if isinstance(values, np.ndarray):
         return values
+    _check_present(values, path, column)
     if kind is None:
         try:
             return _as_numbers(values, path, column)
@@ -184,17 +193,15 @@ def render(args: argparse.Namespace) -> None:
     if not font.is_file():
         raise CliError(f"{font}: no such font file (give one with --font)")
     out = Path(args.output) if args.output else Path(template.stem + ".png")
+    writers = {".png": "write_png", ".svg": "write_svg"}
+    available = [suffix for suffix, method in writers.items() if hasattr(_tarquell.Plot, method)]
+    if out.suffix.lower() not in available:
+        raise CliError(f"{out}: unsupported output type (use {' or '.join(available)})")
     plot = _tarquell.plot(str(template)).set_default_font(str(font))
     types = field_types(template)
     for option in args.data:
         attach(plot, option, types)
-    suffix = out.suffix.lower()
-    if suffix == ".png":
-        plot.write_png(str(out))
-    elif suffix == ".svg" and hasattr(plot, "write_svg"):
-        plot.write_svg(str(out))
-    else:
-        raise CliError(f"{out}: unsupported output type (use .png)")
+    getattr(plot, writers[out.suffix.lower()])(str(out))
 
 
 def complete(args: argparse.Namespace) -> None:
@@ -228,15 +235,24 @@ def parser() -> argparse.ArgumentParser:
     return p
 
 
-def _one_line(error: BaseException) -> str:
+def _one_line(error: object) -> str:
     return " ".join(str(error).split())
 
 
 def main(argv: Sequence[str] | None = None) -> int:
-    try:
-        args = parser().parse_args(argv)
-        args.run(args)
-    except (CliError, RuntimeError, ValueError, TypeError, OSError) as e:
-        print(f"tarquell: error: {_one_line(e)}", file=sys.stderr)
-        return 1
-    return 0
+    # Warnings (unknown template keys, unused columns, ...) are lines of their own, like errors.
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        try:
+            args = parser().parse_args(argv)
+            args.run(args)
+            status = 0
+        except (CliError, RuntimeError, ValueError, TypeError, KeyError, OSError) as e:
+            message = e.args[0] if isinstance(e, KeyError) and e.args else e
+            error = f"tarquell: error: {_one_line(message)}"
+            status = 1
+    for warning in caught:
+        print(f"tarquell: warning: {_one_line(warning.message)}", file=sys.stderr)
+    if status:
+        print(error, file=sys.stderr)
+    return status

@@ -49,6 +49,7 @@ TEMPLATE = {
     }}]}],
 }
 X, Y, KIND = [1.0, 2.5, 4.0], [3.0, 1.0, 2.0], ["a", "b", "a"]
+OUTPUT_TYPES = ".png or .svg" if hasattr(_tarquell.Plot, "write_svg") else ".png"
 
 
 @pytest.fixture
@@ -71,7 +72,7 @@ def write_sources(tmp_path):
     np.save(tmp_path / "x.npy", np.array(X))
     np.save(tmp_path / "table.npy", np.array(list(zip(Y, KIND)), dtype=[("yy", "f8"), ("k", "U1")]))
     (tmp_path / "t.csv").write_text("X,Kind\n" + "".join(f"{x},{k}\n" for x, k in zip(X, KIND)))
-    pq.write_table(pa.table({"y": Y, "kind": KIND}), tmp_path / "t.parquet")
+    pq.write_table(pa.table({"y": Y, "kind": KIND, "gap": ["a", None, "b"]}), tmp_path / "t.parquet")
 
 
 @pytest.mark.parametrize("sources", [
@@ -99,7 +100,7 @@ ERRORS = [
     (["-d", "d.x=t.csv:width"], "tarquell: error: t.csv: no column 'width' (columns: X, Kind)"),
     (["-d", "d.x=t.csv"], "tarquell: error: t.csv: no column 'x' (columns: X, Kind)"),
     (["-d", "d.x=t.csv:Kind"], "tarquell: error: t.csv: column 'Kind' row 1: 'a' is not a number"),
-    (["-d", "d.x=t.parquet:z"], "tarquell: error: t.parquet: no column 'z' (columns: y, kind)"),
+    (["-d", "d.x=t.parquet:z"], "tarquell: error: t.parquet: no column 'z' (columns: y, kind, gap)"),
     # pyarrow's own reason follows the prefix
     (["-d", "d.x=bad.parquet"], "tarquell: error: bad.parquet: cannot read Parquet: ..."),
     (["-d", "d.x=bad.npy"], "tarquell: error: bad.npy: not a NumPy .npy file"),
@@ -109,7 +110,9 @@ ERRORS = [
     (["-d", "d.x=x.txt"], "tarquell: error: x.txt: unsupported column file type (use .npy, .csv or .parquet)"),
     (["-d", "d.x"], "tarquell: error: -d d.x: expected dataset.field=FILE[:column]"),
     (["-d", "x=x.npy"], "tarquell: error: -d x=x.npy: expected dataset.field=FILE[:column]"),
-    (["-d", "d.x=x.npy", "-o", "t.gif"], "tarquell: error: t.gif: unsupported output type (use .png)"),
+    (["-d", "d.x=x.npy", "-o", "t.gif"],
+     f"tarquell: error: t.gif: unsupported output type (use {OUTPUT_TYPES})"),
+    (["-d", "d.kind=t.parquet:gap"], "tarquell: error: t.parquet: column 'gap' row 2: missing value"),
     (["--font", "nofont.ttf"], "tarquell: error: nofont.ttf: no such font file (give one with --font)"),
     (["-d", "d.x=x.npy", "-d", "d.y=t.csv:Kind"],
      "tarquell: error: t.csv: column 'Kind' row 1: 'a' is not a number"),
@@ -144,6 +147,15 @@ def test_errors_of_the_commands(template, tmp_path, args, line):
     write_sources(tmp_path)
     result = run(*args, cwd=tmp_path)
     assert (result.returncode, result.stdout, result.stderr) == (1, "", line + "\n")
+
+
+def test_warnings_are_lines_of_their_own(tmp_path):
+    template = dict(TEMPLATE, figure={"width": 400, "height": 300, "widht": 10})
+    (tmp_path / "t.json").write_text(json.dumps(template))
+    write_sources(tmp_path)
+    result = run("render", "t", "-d", "d.x=x.npy", "-d", "d.y=t.parquet", "-d", "d.kind=t.parquet", cwd=tmp_path)
+    assert (result.returncode, result.stderr) == (
+        0, "tarquell: warning: unknown template key 'figure.widht'; did you mean 'width'?\n")
 
 
 def test_parquet_without_pyarrow_says_what_is_missing(template, tmp_path):

@@ -3,6 +3,7 @@ valid, every default matches get_complete_json, and what the engine refuses the 
 import copy
 import json
 import pathlib
+import warnings
 
 import jsonschema
 import pytest
@@ -119,10 +120,13 @@ def histogram_layer(**parts):
     return layer(type="histogram", **parts)
 
 
-# (template patch, exception type and message of the engine, or None where the engine accepts it)
+# (template patch, the engine's exception or warning and its message)
 WRONG = [
-    ({"figure": {"widht": 10}}, None),
-    ({"panels": [{"xAxis": {"tickcount": 3}}]}, None),
+    ({"figure": {"widht": 10}},
+     (_tarquell.TarquellWarning, "unknown template key 'figure.widht'; did you mean 'width'?")),
+    ({"panels": [{"xAxis": {"tickcount": 3}}]},
+     (_tarquell.TarquellWarning, "unknown template key 'panels[0].xAxis.tickcount'; "
+                                 "did you mean 'tickCount', 'tickLength' or 'minorTickCount'?")),
     ({"figure": {"width": "10"}}, (RuntimeError, "compileTemplateToSpec: 'figure.width' must be an integer")),
     ({"figure": {"width": 1200.5}}, (RuntimeError, "compileTemplateToSpec: 'figure.width' must be an integer")),
     ({"figure": {"width": -5}}, (RuntimeError, "compileTemplateToSpec: 'figure.width' must be non-negative")),
@@ -178,14 +182,17 @@ WRONG = [
 
 
 @pytest.mark.parametrize("patch,engine", WRONG, ids=[json.dumps(p)[:60] for p, _ in WRONG])
-def test_wrong_template_is_refused_by_the_schema_and_the_engine(validator, make_plot, patch, engine):
+def test_wrong_template_is_refused_by_the_schema_and_by_the_engine(validator, make_plot, patch, engine):
     template = with_drawn_layer(patch)
     assert not validator.is_valid(template)
     plot = make_plot(template).with_data("d.x", [1.0, 2.0]).with_data("d.y", [3.0, 4.0])
-    if engine is None:
-        plot.get_commands()
+    kind, message = engine
+    if issubclass(kind, Warning):
+        # The engine draws it, and says what it ignored.
+        with pytest.warns(kind) as caught:
+            plot.get_commands()
+        assert [str(w.message) for w in caught] == [message]
     else:
-        kind, message = engine
         with pytest.raises(kind) as caught:
             plot.get_commands()
         assert str(caught.value) == message
@@ -210,7 +217,10 @@ FOLDED = [
 def test_folded_spellings_are_accepted_by_both(validator, make_plot, patch):
     template = with_drawn_layer(patch)
     assert list(validator.iter_errors(template)) == []
-    make_plot(template).with_data("d.x", [1.0, 2.0]).with_data("d.y", [3.0, 4.0]).get_commands()
+    plot = make_plot(template).with_data("d.x", [1.0, 2.0]).with_data("d.y", [3.0, 4.0])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # neither "$schema" nor any key here is unknown to the engine
+        plot.get_commands()
 
 
 def test_schema_key_is_kept_by_completion():

@@ -129,7 +129,7 @@ def test_every_function_has_a_docstring(name, obj):
 
 
 def test_help_shows_the_docstrings():
-    assert "Render the figure and write it as an 8-bit RGBA PNG file." in pydoc.render_doc(_tarquell.Plot.write_png)
+    assert "Render the figure and write it as an 8-bit RGBA PNG." in pydoc.render_doc(_tarquell.Plot.write_png)
     page = pydoc.render_doc(_tarquell)
     assert "A Plot is made only by plot(path); it has no constructor." in page
     assert "Complete a template with the default of every key" in page

@@ -27,6 +27,7 @@ void parseAs(std::string_view name, std::string_view text) {
   else if (name == "axis role") parseAxisRoleAt(text, "p");
   else if (name == "histogram data axis") parseHistogramDataAxisAt(text, "p");
   else if (name == "dataset field type") parseFieldTypeAt(text, "p");
+  else if (name == "tick mode") parseTickModeAt(text, "p");
   else FAIL() << "no parser for " << name;
 }
 
@@ -50,7 +51,7 @@ TEST(EnumVocabularies, ListExactlyWhatTheirParsersAccept) {
       ++seen;
     }
   }
-  EXPECT_EQ(seen, 11);
+  EXPECT_EQ(seen, 12);
 }
 
 std::string compact(const rapidjson::Value& v) {
