@@ -9,7 +9,7 @@ import pytest
 HISTOGRAM = {
     "datasets": [{"name": "d", "schema": {"v": "number"}}],
     "panels": [{"layers": [{"type": "histogram", "dataset": "d", "mapping": {"data": {"field": "v"}},
-                            "stats": {"showMean": True}}]}],
+                            "stats": {"showMeanLine": True}}]}],
 }
 SCATTER = {
     "datasets": [{"name": "d", "schema": {"x": "number", "y": "number", "g": "string"}}],
