@@ -103,10 +103,12 @@ FUZZ_SMOKE_SECONDS ?= 40
 FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=8192 -dict=fuzz/template.dict
 FONT_FUZZER := $(FUZZ_BUILD)/font_fuzzer
 FONT_SMOKE_SECONDS ?= 20
-FONT_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=1048576
-# Seeds from the installed font packages (too large to keep in the repository): TrueType and CFF.
+FONT_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=65536
+# Seeds from the installed font packages, TrueType and CFF, cut down (fontTools) to the
+# characters the fuzzer lays out: a whole font is mostly glyphs it never reaches, and makes
+# every run slow.
 FONT_SEEDS := $(FUZZ_BUILD)/font-seeds
-FONT_SEED_FILES := /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/inconsolata/Inconsolata.otf
+FONT_SEED_UNICODES := U+0020-007E,U+00E9,U+00F1,U+20AC,U+2211,U+6F22,U+1F600,U+FFFD
 
 fuzz-build: $(VENV)/.requirements
 	fuzz/install_toolchain.sh
@@ -115,9 +117,12 @@ fuzz-build: $(VENV)/.requirements
 	  -DTARQUELL_BUILD_FUZZ=ON -DTARQUELL_BUILD_TESTS=OFF -DTARQUELL_BUILD_PYTHON=OFF
 	$(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer
 
-fuzz-font-seeds:
+fuzz-font-seeds: $(VENV)/.requirements
 	mkdir -p $(FONT_SEEDS) $(FUZZ_BUILD)/font-corpus $(FUZZ_BUILD)/artifacts fuzz/font-regressions
-	cp $(FONT_SEED_FILES) $(FONT_SEEDS)/
+	$(PY) -m fontTools.subset /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf --unicodes=$(FONT_SEED_UNICODES) \
+	  --layout-features='*' --output-file=$(FONT_SEEDS)/DejaVuSans.ttf
+	$(PY) -m fontTools.subset /usr/share/fonts/truetype/inconsolata/Inconsolata.otf --unicodes=$(FONT_SEED_UNICODES) \
+	  --layout-features='*' --output-file=$(FONT_SEEDS)/Inconsolata.otf
 
 # Every regression input and seed runs once (any crash fails), then a bounded run mutates the
 # seeds; new inputs go to $(FUZZ_BUILD)/corpus, never into the repository.

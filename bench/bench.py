@@ -25,7 +25,8 @@ WIDTH, HEIGHT = 1200, 800
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 # Bytes of each example figure as stb_image_write's own deflate (level 8) wrote them, before
 # PNG output moved to libdeflate.
-STB_ZLIB_SIZES = {"grid_panels": 103748, "histogram_groups": 40750, "scatter_species": 61270}
+STB_ZLIB_SIZES = {"firm_growth": 65427, "grid_panels": 103748, "histogram_groups": 40750,
+                  "scatter_species": 61270}
 
 
 def median_of(fn, repeat):
@@ -64,8 +65,11 @@ def histogram_template(path):
 def peak_memory_child(template, n):
     """In a fresh process: peak resident memory above the data while a scatter of n points renders."""
     rng = np.random.default_rng(3)
-    x = rng.normal(size=n)
-    y = rng.normal(size=n)
+    # Filled in place: no temporary array raises the peak before the render.
+    x = np.empty(n)
+    y = np.empty(n)
+    rng.standard_normal(out=x)
+    rng.standard_normal(out=y)
     out = os.path.join(os.path.dirname(template), "memory.png")
     # A tiny render first, so that the font and the module's own allocations are in the floor too.
     _tarquell.plot(template).set_default_font(FONT).with_data("d.x", x[:10]).with_data("d.y", y[:10]).write_png(out)

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -135,6 +137,30 @@ double numberAt(const ArrowArray& array, ArrowValues values, std::int64_t i) {
   }
 }
 
+template <class T>
+void appendConverted(std::vector<double>& out, const ArrowArray& array) {
+  const T* values = typedBuffer<T>(array, 1);
+  out.insert(out.end(), values, values + array.length);  // one pass, no per-row dispatch
+}
+
+// Every row of a chunk known to hold no nulls.
+void appendNumbers(std::vector<double>& out, const ArrowArray& array, ArrowValues values) {
+  switch (values) {
+    case ArrowValues::int8: return appendConverted<std::int8_t>(out, array);
+    case ArrowValues::uint8: return appendConverted<std::uint8_t>(out, array);
+    case ArrowValues::int16: return appendConverted<std::int16_t>(out, array);
+    case ArrowValues::uint16: return appendConverted<std::uint16_t>(out, array);
+    case ArrowValues::int32: return appendConverted<std::int32_t>(out, array);
+    case ArrowValues::uint32: return appendConverted<std::uint32_t>(out, array);
+    case ArrowValues::int64: return appendConverted<std::int64_t>(out, array);
+    case ArrowValues::uint64: return appendConverted<std::uint64_t>(out, array);
+    case ArrowValues::float32: return appendConverted<float>(out, array);
+    case ArrowValues::float64: return appendConverted<double>(out, array);
+    default:
+      for (std::int64_t i = 0; i < array.length; ++i) out.push_back(numberAt(array, values, i));
+  }
+}
+
 std::int64_t indexAt(const ArrowArray& array, ArrowValues indexType, std::int64_t i) {
   return static_cast<std::int64_t>(numberAt(array, indexType, i));
 }
@@ -159,6 +185,10 @@ std::string_view stringAt(const ArrowArray& array, ArrowValues values, std::int6
   std::int32_t offset = 0;
   std::memcpy(&bufferIndex, view + 8, 4);
   std::memcpy(&offset, view + 12, 4);
+  // Data buffers sit between the views and the trailing buffer of their sizes.
+  if (bufferIndex < 0 || bufferIndex > array.n_buffers - 4 || offset < 0) {
+    throw std::runtime_error("Arrow string view points outside its data buffers");
+  }
   return {static_cast<const char*>(array.buffers[2 + bufferIndex]) + offset, static_cast<std::size_t>(length)};
 }
 
@@ -182,10 +212,10 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
         column.strings.emplace_back(stringAt(array, type.values, i));
       }
     } else {
-      for (std::int64_t i = 0; i < n; ++i) {
+      for (std::int64_t i = 0; array.null_count != 0 && i < n; ++i) {
         if (isNull(array, i)) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
-        column.numbers.push_back(numberAt(array, type.values, i));
       }
+      appendNumbers(column.numbers, array, type.values);
     }
     return;
   }

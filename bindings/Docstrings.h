@@ -142,9 +142,9 @@ Returns:
     order, each a dict with its "type" and geometry, colours and texts.
 
 Raises:
-    RuntimeError: no default font is set, or the template or the data do not fit together
-        (the message names the template path).
-    ValueError: an enumeration text of the template is unknown.
+    ValueError: no default font is set, or an enumeration text of the template is unknown.
+    RuntimeError: the template or the data do not fit together (the message names the
+        template path).
 
 Example:
     >>> commands = plot.get_commands()["commands"])";
@@ -157,27 +157,35 @@ stop the render are reported as TarquellWarning.
 Args:
     output_path: a path (str, bytes or os.PathLike), or a binary file object, which gets one
         write() call with the whole image.
+    scale: multiplies the canvas and everything on it (2 gives a HiDPI image).
+    antialias: draw rectangles, lines and markers with their exact area coverage instead of
+        whole pixels.
 
 Returns:
     None.
 
 Raises:
-    RuntimeError: no default font is set, the template or the data do not fit together, or
-        the file cannot be written.
-    ValueError: an enumeration text of the template is unknown.
+    ValueError: no default font is set, scale is out of range, or an enumeration text of the
+        template is unknown.
+    RuntimeError: the template or the data do not fit together, or the file cannot be written.
     TypeError: output_path is neither a path nor a binary file object.
 
 Example:
-    >>> plot.write_png("figure.png"))";
+    >>> plot.write_png("figure@2x.png", scale=2, antialias=True))";
 
 inline constexpr const char* kToPng = R"(Render the figure and return the PNG file's bytes (those write_png writes).
+
+Args:
+    scale: multiplies the canvas and everything on it (2 gives a HiDPI image).
+    antialias: draw rectangles, lines and markers with their exact area coverage.
 
 Returns:
     The PNG image as bytes.
 
 Raises:
-    RuntimeError: no default font is set, or the template or the data do not fit together.
-    ValueError: an enumeration text of the template is unknown.
+    ValueError: no default font is set, scale is out of range, or an enumeration text of the
+        template is unknown.
+    RuntimeError: the template or the data do not fit together.
 
 Example:
     >>> open("figure.png", "wb").write(plot.to_png()))";

@@ -7,6 +7,7 @@
 
 #include "DataIngestion.h"
 #include "Docstrings.h"
+#include "PlotLock.h"
 #include "spec/CompileTemplate.h"
 
 namespace py = pybind11;
@@ -84,6 +85,7 @@ void attachDataset(PyPlot& plot, const std::string& dataset, py::handle frame) {
 
 void registerFrameIngestion(py::class_<PyPlot>& plotClass) {
   auto withDataset = [](PyPlot& plot, const std::string& name, py::handle frame) -> PyPlot& {
+    PlotLock lock(plot);
     attachDataset(plot, name, frame);
     return plot;
   };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DataIngestion.h"
+#include "PlotLock.h"
 #include "RenderCalls.h"
 
 namespace py = pybind11;
@@ -53,6 +54,7 @@ HeldColumn copiedData(const HeldColumn& column, const DataView& view) {
 }
 
 std::unique_ptr<PyPlot> clonePlot(PyPlot& plot, bool deep) {
+  PlotLock lock(plot);
   refreshHeldViews(plot);
   auto copy = std::make_unique<PyPlot>();
   copy->document.CopyFrom(plot.document, copy->document.GetAllocator());
@@ -68,6 +70,7 @@ std::unique_ptr<PyPlot> clonePlot(PyPlot& plot, bool deep) {
 }
 
 py::tuple plotState(PyPlot& plot) {
+  PlotLock lock(plot);
   refreshHeldViews(plot);
   py::list columns;
   for (const auto& [key, column] : plot.columns) {

@@ -9,6 +9,7 @@
 #include "DataIngestion.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
+#include "RasterOptions.h"
 #include "RenderPipeline.h"
 #include "Warnings.h"
 #include "render/CpuRenderer.h"
@@ -29,19 +30,25 @@ void requireFont(const PyPlot& plot, const char* caller) {
   }
 }
 
-// The Plot's command list, computed without the GIL; the caller holds the Plot's lock.
-CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
-  requireFont(plot, caller);
-  refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
-  py::gil_scoped_release release;
-  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
-}
 
 // The PNG bytes write_png writes; empty when the image is too large for the encoder.
-std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
+std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
+                                    const RasterOptions& options) {
   const CommandList list = renderPlot(plot, caller, warnings);
   py::gil_scoped_release release;
-  return encodePng(renderCommandList(list, *plot.ownEngine));
+  return encodePng(renderWithOptions(list, *plot.ownEngine, options, caller));
+}
+
+// Whether a path's name promises something other than PNG: an extension other than ".png"
+// (in any case; "fig.png.txt" is not a PNG name) on a regular or new file. Pipes, devices
+// and /dev/stdout carry no format in their names.
+bool namesOtherFormat(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension != ".png";
 }
 
 // One write() call with the whole image; only None or the full count counts as written.
@@ -62,6 +69,13 @@ void writeToFileObject(py::handle file, const std::vector<std::uint8_t>& png) {
 
 }  // namespace
 
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
+  requireFont(plot, caller);
+  refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
+  py::gil_scoped_release release;
+  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
+}
+
 void setDefaultFont(PyPlot& plot, const std::string& fontPath) {
   plot.textEngine = nullptr;
   plot.ownEngine.reset();  // every font of the old engine is forgotten, also when the new one fails
@@ -79,7 +93,7 @@ py::dict getCommands(PyPlot& plot) {
   return commands;
 }
 
-void writePngTo(PyPlot& plot, py::handle target) {
+void writePngTo(PyPlot& plot, py::handle target, const RasterOptions& options) {
   // The target is checked before anything is rendered or written.
   std::optional<std::string> path;
   if (isPathArgument(target)) {
@@ -89,10 +103,13 @@ void writePngTo(PyPlot& plot, py::handle target) {
                          std::string(Py_TYPE(target.ptr())->tp_name));
   }
   std::vector<std::string> warnings;
+  if (path && namesOtherFormat(*path)) {
+    warnings.push_back("write_png() writes PNG data, but '" + *path + "' does not end in '.png'; write_svg() writes SVG");
+  }
   std::vector<std::uint8_t> png;
   {
     PlotLock lock(plot);
-    png = renderPng(plot, "write_png", warnings);
+    png = renderPng(plot, "write_png", warnings, options);
   }
   if (path) {
     py::gil_scoped_release release;  // opening a FIFO waits for its reader
@@ -105,12 +122,12 @@ void writePngTo(PyPlot& plot, py::handle target) {
   emitWarnings(warnings);
 }
 
-py::bytes toPng(PyPlot& plot) {
+py::bytes toPng(PyPlot& plot, const RasterOptions& options) {
   std::vector<std::string> warnings;
   std::vector<std::uint8_t> png;
   {
     PlotLock lock(plot);
-    png = renderPng(plot, "to_png", warnings);
+    png = renderPng(plot, "to_png", warnings, options);
   }
   if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
   py::bytes result(reinterpret_cast<const char*>(png.data()), png.size());
@@ -123,7 +140,7 @@ py::object reprPng(PyPlot& plot) {
     PlotLock lock(plot);
     if (!plot.ownEngine) return py::none();
   }
-  return toPng(plot);
+  return toPng(plot, RasterOptions{});
 }
 
 }  // namespace Tarquell

@@ -15,11 +15,22 @@
 namespace Tarquell {
 namespace {
 
-void addDistinct(std::vector<std::string>& warnings, std::vector<std::string> found) {
+// A template with thousands of mistakes gets a readable list, not thousands of lines.
+constexpr std::size_t kMaxWarningsPerKind = 20;
+
+void addDistinct(std::vector<std::string>& warnings, std::vector<std::string> found, const char* kind) {
   std::unordered_set<std::string> seen(warnings.begin(), warnings.end());
+  std::size_t added = 0, left = 0;
   for (std::string& message : found) {
-    if (seen.insert(message).second) warnings.push_back(std::move(message));
+    if (!seen.insert(message).second) continue;
+    if (added < kMaxWarningsPerKind) {
+      warnings.push_back(std::move(message));
+      ++added;
+    } else {
+      ++left;
+    }
   }
+  if (left > 0) warnings.push_back(std::to_string(left) + " more " + kind + " not listed");
 }
 
 }  // namespace
@@ -29,18 +40,18 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
   // Fonts first: a bad "fonts" entry is reported before any other template error.
   registerFonts(engine, document);
   if (warnings) {
-    addDistinct(*warnings, findDuplicateKeys(document));
-    addDistinct(*warnings, findUnknownKeys(document));
+    addDistinct(*warnings, findDuplicateKeys(document), "duplicate template keys");
+    addDistinct(*warnings, findUnknownKeys(document), "unknown template keys");
   }
   const PlotSpec spec = compileTemplateToSpec(document);
   if (warnings) {
-    addDistinct(*warnings, findUndeclaredColumns(spec, datasets));
-    addDistinct(*warnings, findLayersWithoutColumns(spec, datasets));
+    addDistinct(*warnings, findUndeclaredColumns(spec, datasets), "undeclared columns");
+    addDistinct(*warnings, findLayersWithoutColumns(spec, datasets), "layers without columns");
   }
   const BoundIR bound = buildBoundIR(spec, datasets);
   // Lowering takes the resolved plot's marker positions over instead of copying them.
   CommandList list = lowerPlotIR(resolvePlotIR(spec, bound, &engine));
-  if (warnings) addDistinct(*warnings, findMissingGlyphs(list, engine));
+  if (warnings) addDistinct(*warnings, findMissingGlyphs(list, engine), "texts with missing characters");
   return list;
 }
 

@@ -14,7 +14,8 @@ namespace Tarquell {
 
 // With `warnings`, also collects the mistakes that do not stop a render (unknown or duplicate
 // template keys, columns the template does not declare, layers left without a column, text
-// no font can draw), each distinct message once. They never change the result.
+// no font can draw), each distinct message once and at most 20 of a kind (then "<N> more
+// unknown template keys not listed"). They never change the result.
 CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& datasets, ITextEngine& engine,
                         std::vector<std::string>* warnings = nullptr);
 

@@ -12,6 +12,7 @@
 #include "PyPlot.h"
 #include "RenderCalls.h"
 #include "SchemaCalls.h"
+#include "SvgCalls.h"
 #include "TemplateCalls.h"
 #include "Warnings.h"
 
@@ -76,6 +77,24 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   plotClass.def("to_png", &toPng, doc::kToPng);
   plotClass.def("toPng", &toPng, doc::kAliasToPng);
   plotClass.def("_repr_png_", &reprPng, doc::kReprPng);
+  plotClass.def("get_commands", &getCommands);
+  plotClass.def("getCommands", &getCommands);
+  // scale and antialias: see RasterOptions.h; the defaults give the plain whole-pixel image.
+  auto writePng = [](PyPlot& plot, py::handle target, double scale, bool antialias) {
+    writePngTo(plot, target, RasterOptions{scale, antialias});
+  };
+  auto toPngCall = [](PyPlot& plot, double scale, bool antialias) {
+    return toPng(plot, RasterOptions{scale, antialias});
+  };
+  for (const char* name : {"write_png", "writePng"}) {
+    plotClass.def(name, writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
+                  py::arg("antialias") = false);
+  }
+  for (const char* name : {"to_png", "toPng"}) {
+    plotClass.def(name, toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false);
+  }
+  registerSvgCalls(plotClass);
+  plotClass.def("_repr_png_", &reprPng);
 
   m.def("plot", [](py::handle path) { return loadPlot(pathArgument(path, "plot")); }, py::arg("path"),
         doc::kPlotFunction);

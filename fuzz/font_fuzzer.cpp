@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "text/StbTextEngine.h"
 
@@ -24,10 +25,24 @@ using namespace Tarquell;
 // Glyphs larger than this are legitimate but only cost time; their sizes are bounded elsewhere.
 constexpr long long kMaxGlyphPixels = 1 << 20;
 
+std::filesystem::path& fontDirectory() {
+  static std::filesystem::path dir;
+  return dir;
+}
+
 const std::filesystem::path& fontPath() {
   static const std::filesystem::path path = [] {
-    std::string dir = (std::filesystem::temp_directory_path() / "tarquell-font-fuzz-XXXXXX").string();
+    // In memory where the system has it: the file is written again for every input.
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string dir = (base / "tarquell-font-fuzz-XXXXXX").string();
     if (::mkdtemp(dir.data()) == nullptr) std::abort();
+    fontDirectory() = dir;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(fontDirectory(), ignored);
+    });
     return std::filesystem::path(dir) / "font.ttf";
   }();
   return path;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "template/CloseMatches.h"
+#include "template/MessageQuote.h"
 
 namespace Tarquell {
 namespace {
@@ -33,7 +34,7 @@ std::vector<std::string> findUndeclaredColumns(const PlotSpec& spec, const Datas
   std::sort(declared.begin(), declared.end());  // the fields' own order is a hash map's
   std::vector<std::string> messages;
   for (const std::string& name : undeclared) {
-    messages.push_back("column '" + name + "' is attached but the template declares no such field" +
+    messages.push_back("column " + quoteCut(name) + " is attached but the template declares no such field" +
                        didYouMean(name, declared));
   }
   return messages;
@@ -68,8 +69,8 @@ std::vector<std::string> findLayersWithoutColumns(const PlotSpec& spec, const Da
       for (const Required& r : required) {
         const std::string& field = *r.field;
         if (store.find(DatasetKey{layer.dataset, field}) != store.end()) continue;
-        messages.push_back("panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "] draws nothing: field '" +
-                           layer.dataset + "." + field + "' (" + r.at + ") has no column attached");
+        messages.push_back("panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "] draws nothing: field " +
+                           quoteCut(layer.dataset + "." + field) + " (" + r.at + ") has no column attached");
         break;  // one reason is enough: the layer is empty either way
       }
     }

@@ -87,16 +87,18 @@ void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<P
 
   const bool outlined = batch.shape == MarkerShape::square && batch.strokeWidth > 0.0f;
   const bool counted = batch.fills.size() == 1 && !outlined && coverageIsWorthIt(batch, vis);
+  if (counted) {
+    // Counting is order-free: a large batch is counted in parts on several threads.
+    drawMarkersByCoverage(canvas, batch, vis);
+    return;
+  }
+  // Marker by marker, a large batch is drawn in horizontal bands, one per thread: each thread
+  // draws every marker in order, cut to its own rows, so each pixel sees the same blends in
+  // the same order.
   const auto drawBand = [&](const PixelRect& band) {
-    if (counted) {
-      drawMarkersByCoverage(canvas, batch, band);
-      return;
-    }
     MarkerPainter painter(canvas, batch);
     for (std::size_t i = 0; i < batch.positions.size(); ++i) painter.draw(i, band);
   };
-  // A large batch is drawn in horizontal bands, one per thread: each thread draws every marker
-  // in order, cut to its own rows, so each pixel sees the same blends in the same order.
   const std::int64_t rows = vis.y1 - vis.y0;
   const unsigned threads =
       static_cast<unsigned>(std::min<std::int64_t>(threadsFor(batch.positions.size()), rows));

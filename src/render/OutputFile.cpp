@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace Tarquell {
@@ -21,6 +22,14 @@ namespace Tarquell {
 namespace {
 
 constexpr int kMaxLinkHops = 40;  // the kernel's own limit
+constexpr long kProcFilesystem = 0x9fa0;  // PROC_SUPER_MAGIC
+
+// /proc/<pid>/fd/N and the like lead to an open file, whatever their text says.
+bool isDescriptorLink(const std::filesystem::path& link) {
+  struct statfs fs {};
+  const std::filesystem::path dir = link.parent_path().empty() ? "." : link.parent_path();
+  return ::statfs(dir.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == kProcFilesystem;
+}
 
 class Descriptor {
  public:
@@ -80,7 +89,8 @@ std::filesystem::path danglingTarget(std::filesystem::path path, int& error) {
 }
 
 // The named file a link leads to, when following its text reaches the very file the kernel
-// opens; empty for /proc/self/fd links to pipes, memfds or deleted files, whose text is no path.
+// opens. Empty when the chain passes through /proc (/dev/stdout, /proc/self/fd/N): those mean
+// the open file itself, which a rename would detach from its descriptor.
 std::filesystem::path linkedRegularFile(const std::filesystem::path& path, const struct stat& opened) {
   std::filesystem::path candidate = path;
   for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
@@ -90,6 +100,7 @@ std::filesystem::path linkedRegularFile(const std::filesystem::path& path, const
       const bool same = S_ISREG(st.st_mode) && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
       return same ? candidate : std::filesystem::path{};
     }
+    if (isDescriptorLink(candidate)) return {};
     std::error_code ec;
     const std::filesystem::path link = std::filesystem::read_symlink(candidate, ec);
     if (ec) return {};

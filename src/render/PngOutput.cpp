@@ -55,9 +55,11 @@ std::vector<std::uint8_t> encodePng(const Canvas& canvas) {
   filterPngRows(canvas.pixels.data(), static_cast<std::size_t>(rowBytes), static_cast<std::size_t>(rowBytes / 4),
                 static_cast<std::size_t>(height), filtered.get());
 
+  // The bound is about the size of the pixels, but a figure compresses to a few percent of it:
+  // the buffer is left uninitialised so that only the pages written are ever touched.
   const std::size_t bound = zlibBound(filteredBytes);
-  std::vector<std::uint8_t> png(kHeaderBytes + bound + kTrailerBytes);
-  std::uint8_t* p = png.data();
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kHeaderBytes + bound + kTrailerBytes]);
+  std::uint8_t* p = buffer.get();
   std::memcpy(p, kSignature, 8);
   std::uint8_t* header = p + 8;
   std::uint8_t* d = header + 8;
@@ -71,8 +73,7 @@ std::vector<std::uint8_t> encodePng(const Canvas& canvas) {
   if (zlen == 0 || zlen > static_cast<std::size_t>(INT_MAX)) return {};
   std::uint8_t* end = closeChunk(idat, "IDAT", zlen);
   end = closeChunk(end, "IEND", 0);
-  png.resize(static_cast<std::size_t>(end - png.data()));
-  return png;
+  return std::vector<std::uint8_t>(buffer.get(), end);
 }
 
 void writePng(const std::filesystem::path& path, const Canvas& canvas) {

@@ -138,7 +138,14 @@ class BatchIndex {
 // The per-row arithmetic, defined here so that the row loops inline it.
 inline float pixelOf(double value, AxisDomain domain, float origin, float length, bool flip) {
   const double span = domain.max - domain.min;
-  const double f = domain.log ? logFraction(value, domain) : span == 0.0 ? 0.5 : (value - domain.min) / span;
+  const double f = span == 0.0 ? 0.5 : (value - domain.min) / span;
+  const double g = flip ? 1.0 - f : f;
+  return static_cast<float>(static_cast<double>(length) * g) + origin;
+}
+
+// Log axes place by the logarithm; kept apart so that the linear row loops carry no extra branch.
+float logPixelOf(double value, const AxisDomain& domain, float origin, float length, bool flip) {
+  const double f = logFraction(value, domain);
   const double g = flip ? 1.0 - f : f;
   return static_cast<float>(static_cast<double>(length) * g) + origin;
 }
@@ -236,7 +243,7 @@ void placeMarkers(const DataView& xColumn, const std::string& xPath, const DataV
 }  // namespace
 
 float mapToPixel(double value, AxisDomain domain, float origin, float length, bool flip) {
-  return pixelOf(value, domain, origin, length, flip);
+  return domain.log ? logPixelOf(value, domain, origin, length, flip) : pixelOf(value, domain, origin, length, flip);
 }
 
 Rgba interpolateColor(Rgba from, Rgba to, double t) { return blend(from, to, t); }
@@ -289,14 +296,23 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
     const float jx = config.jitterX, jy = config.jitterY;
     // Only the mean point reads the sums.
     const bool sums = layer.scatterStats.showMeanPoint;
-    placeMarkers(
-        xColumn, xPath, yColumn, yPath, positions, sums ? &sumX : nullptr, sums ? &sumY : nullptr,
-        [&](double v, std::size_t row) {
-          return pixelOf(v, xDomain, ox, lx, flipX) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx);
-        },
-        [&](double v, std::size_t row) {
-          return pixelOf(v, yDomain, oy, ly, flipY) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
-        });
+    const auto place = [&](auto pixelX, auto pixelY) {
+      placeMarkers(
+          xColumn, xPath, yColumn, yPath, positions, sums ? &sumX : nullptr, sums ? &sumY : nullptr,
+          [&](double v, std::size_t row) {
+            return pixelX(v) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx);
+          },
+          [&](double v, std::size_t row) {
+            return pixelY(v) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
+          });
+    };
+    if (!xDomain.log && !yDomain.log) {
+      place([&](double v) { return pixelOf(v, xDomain, ox, lx, flipX); },
+            [&](double v) { return pixelOf(v, yDomain, oy, ly, flipY); });
+    } else {
+      place([&](double v) { return mapToPixel(v, xDomain, ox, lx, flipX); },
+            [&](double v) { return mapToPixel(v, yDomain, oy, ly, flipY); });
+    }
   }
 
   const ScatterStyle& style = layer.scatterStyle;

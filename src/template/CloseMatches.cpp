@@ -1,11 +1,16 @@
 #include "template/CloseMatches.h"
 
+#include "template/MessageQuote.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
 namespace Tarquell {
 namespace {
+
+// Comparing costs the product of the two lengths; nobody misspells a name this long.
+constexpr std::size_t kMaxComparedBytes = 1000;
 
 std::u32string codePoints(std::string_view text) {
   std::u32string out;
@@ -66,10 +71,7 @@ std::size_t matchingCharacters(const std::u32string& a, std::size_t alo, std::si
          matchingCharacters(a, besti + bestk, ahi, b, bestj + bestk, bhi, row, previous);
 }
 
-}  // namespace
-
-double similarityRatio(std::string_view a, std::string_view b) {
-  const std::u32string x = codePoints(a), y = codePoints(b);
+double ratioOf(const std::u32string& x, const std::u32string& y) {
   const std::size_t total = x.size() + y.size();
   if (total == 0) return 1.0;
   std::vector<std::size_t> row(y.size() + 1), previous(y.size() + 1);
@@ -77,12 +79,27 @@ double similarityRatio(std::string_view a, std::string_view b) {
          static_cast<double>(total);
 }
 
+}  // namespace
+
+double similarityRatio(std::string_view a, std::string_view b) { return ratioOf(codePoints(a), codePoints(b)); }
+
 std::vector<std::string> closeMatches(std::string_view word, const std::vector<std::string>& possibilities,
                                       std::size_t n, double cutoff) {
+  if (word.size() > kMaxComparedBytes) return {};
+  const std::u32string target = codePoints(word);
   std::vector<std::pair<double, const std::string*>> scored;
   for (const std::string& candidate : possibilities) {
+    if (candidate.size() > kMaxComparedBytes) continue;
+    const std::u32string other = codePoints(candidate);
+    // difflib's real_quick_ratio, an upper bound from the lengths alone: spares comparing a huge
+    // name character by character.
+    const std::size_t total = other.size() + target.size();
+    if (total > 0 && 2.0 * static_cast<double>(std::min(other.size(), target.size())) / static_cast<double>(total) <
+                         cutoff) {
+      continue;
+    }
     // difflib compares the candidate (first sequence) against the word (second).
-    const double score = similarityRatio(candidate, word);
+    const double score = ratioOf(other, target);
     if (score >= cutoff) scored.emplace_back(score, &candidate);
   }
   std::sort(scored.begin(), scored.end(), [](const auto& l, const auto& r) {
@@ -99,7 +116,7 @@ std::string didYouMean(std::string_view word, const std::vector<std::string>& po
   std::string text = "; did you mean ";
   for (std::size_t i = 0; i < matches.size(); ++i) {
     if (i > 0) text += i + 1 == matches.size() ? " or " : ", ";
-    text += "'" + matches[i] + "'";
+    text += quoteCut(matches[i]);
   }
   return text + "?";
 }

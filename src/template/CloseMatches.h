@@ -12,10 +12,12 @@ namespace Tarquell {
 double similarityRatio(std::string_view a, std::string_view b);
 
 // difflib.get_close_matches(word, possibilities, n, cutoff): best first, ties by larger name.
+// Names longer than 1000 bytes are neither matched nor suggested.
 std::vector<std::string> closeMatches(std::string_view word, const std::vector<std::string>& possibilities,
                                       std::size_t n = 3, double cutoff = 0.6);
 
-// "; did you mean 'a', 'b' or 'c'?" for the close matches of `word`, or "" when there are none.
+// "; did you mean 'a', 'b' or 'c'?" for the close matches of `word`, or "" when there are none
+// (names quoted with quoteCut).
 std::string didYouMean(std::string_view word, const std::vector<std::string>& possibilities);
 
 }  // namespace Tarquell

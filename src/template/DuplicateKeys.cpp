@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "template/JsonLimits.h"
+#include "template/MessageQuote.h"
 
 namespace Tarquell {
 namespace {
@@ -29,7 +30,7 @@ void walk(const Value& value, const std::string& path, std::vector<std::string>&
     const bool repeated = ++seen[key] == 2;
     if (!repeated && !isContainer(it->value)) continue;
     const std::string at = path.empty() ? std::string(key) : path + "." + std::string(key);
-    if (repeated) found.push_back("duplicate template key '" + at + "'; rendering uses its first value");
+    if (repeated) found.push_back("duplicate template key " + quoteCut(at) + "; rendering uses its first value");
     walk(it->value, at, found);
   }
 }

@@ -5,6 +5,7 @@
 #include "template/CloseMatches.h"
 #include "template/JsonLimits.h"
 #include "template/JsonText.h"
+#include "template/MessageQuote.h"
 #include "template/Normalize.h"
 
 namespace Tarquell {
@@ -124,7 +125,7 @@ class Walker {
         if (!defaults.HasMember(Value(rapidjson::StringRef(extra.data(), extra.size())))) names.emplace_back(extra);
       }
     }
-    found_.push_back("unknown template key '" + at + "'" + didYouMean(key, names));
+    found_.push_back("unknown template key " + quoteCut(at) + didYouMean(key, names));
   }
 
   const KnownKeys& known_;

@@ -29,8 +29,10 @@ bool initFontInfo(stbtt_fontinfo& info, unsigned char* data, const CheckedFont& 
 
 // Work bounds of one CFF glyph: charstring steps interpreted (operators and operands, through
 // every subroutine call) and outline vertices. Real glyphs need a few thousand of each.
-inline constexpr std::uint64_t kMaxCharstringSteps = std::uint64_t(1) << 20;
-inline constexpr std::uint64_t kMaxCharstringVertices = std::uint64_t(1) << 18;
+inline constexpr std::uint64_t kMaxCharstringSteps = std::uint64_t(1) << 18;
+inline constexpr std::uint64_t kMaxCharstringVertices = std::uint64_t(1) << 16;
+// Font units the pen may travel, far below the int range the parser converts positions to.
+inline constexpr double kMaxCharstringReach = double(1 << 30);
 
 // False when the parser would exceed those bounds on this CFF glyph; the parser must then not
 // be asked for its outline or its box.

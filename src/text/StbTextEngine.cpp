@@ -41,12 +41,17 @@ class FontFile {
     while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) throw cannotOpen();
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) throw cannotOpen();
-    if (!S_ISREG(st.st_mode))
-      throw std::runtime_error("StbTextEngine::registerFont: font file is not a regular file '" + pathText(path) + "'");
-    identity_ = FontFileIdentity{path.native(), static_cast<std::uint64_t>(st.st_dev),
-                                 static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
-                                 static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) closeAndThrow(cannotOpen());
+    if (!S_ISREG(st.st_mode)) {
+      closeAndThrow(
+          std::runtime_error("StbTextEngine::registerFont: font file is not a regular file '" + pathText(path) + "'"));
+    }
+    identity_.path = path.native();
+    identity_.device = static_cast<std::uint64_t>(st.st_dev);
+    identity_.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity_.size = static_cast<std::uint64_t>(st.st_size);
+    identity_.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    identity_.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
   }
   ~FontFile() {
     if (fd_ >= 0) ::close(fd_);
@@ -73,6 +78,12 @@ class FontFile {
   }
 
  private:
+  // The destructor does not run for a constructor that throws.
+  [[noreturn]] void closeAndThrow(const std::runtime_error& error) {
+    ::close(fd_);
+    fd_ = -1;
+    throw error;
+  }
   std::runtime_error cannotOpen() const {
     return std::runtime_error("StbTextEngine::registerFont: unable to open font file '" + pathText(path_) + "'");
   }

@@ -24,6 +24,8 @@
 
 #include "text/FontEntry.h"
 
+#include <cmath>
+
 namespace Tarquell {
 
 namespace {
@@ -93,13 +95,27 @@ bool initCffFont(stbtt_fontinfo& info, unsigned char* data, const CheckedFont& f
   return true;
 }
 
+// Operands the parser needs for a line or curve operator before it draws anything.
+int leastOperands(int op) {
+  switch (op) {
+    case 0x05: return 2;  // rlineto
+    case 0x06:
+    case 0x07: return 1;  // hlineto, vlineto
+    case 0x08: return 6;  // rrcurveto
+    case 0x18:
+    case 0x19: return 8;  // rcurveline, rlinecurve
+    default: return 4;    // vv/hh/vh/hvcurveto
+  }
+}
+
 }  // namespace
 
 // Walks the glyph's charstring the way the parser's interpreter does (same stack, hint masks,
 // subroutine selection and depth limit, same points where it gives up) and counts the steps
 // and an upper bound of the vertices it would make. The parser runs a charstring up to three
 // times per glyph and has no bound of its own: nested subroutines make billions of steps, and
-// its int vertex count wraps around.
+// its int vertex count wraps around. It also converts its float pen position to int, so the
+// distance the pen can travel (the sum of the operands it draws with) is bounded as well.
 bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
   const stbtt_fontinfo* info = &fontInfo;
   int inHeader = 1, maskBits = 0, depth = 0, sp = 0;
@@ -107,9 +123,14 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
   float s[48];
   stbtt__buf returnTo[10], subrs = info->subrs;
   std::uint64_t steps = 0, vertices = 0;
+  double reach = 0.0;
+  const auto travel = [&] {
+    for (int i = 0; i < sp; ++i) reach += std::fabs(static_cast<double>(s[i]));
+  };
   stbtt__buf b = stbtt__cff_index_get(info->charstrings, glyph);
   while (b.cursor < b.size) {
-    if (++steps > kMaxCharstringSteps || vertices > kMaxCharstringVertices) return false;
+    if (++steps > kMaxCharstringSteps || vertices > kMaxCharstringVertices || reach > kMaxCharstringReach)
+      return false;
     bool clearStack = true;
     const int b0 = stbtt__buf_get8(&b);
     switch (b0) {
@@ -131,6 +152,7 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
         inHeader = 0;
         if (sp < (b0 == 0x15 ? 2 : 1)) return true;
         vertices += 2;  // the closing line of the previous contour and the move
+        travel();
         break;
       case 0x05:
       case 0x06:
@@ -142,9 +164,9 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
       case 0x1B:
       case 0x1E:
       case 0x1F: {  // lines and curves: at most one vertex per operand
-        const int least = b0 == 0x05 ? 2 : (b0 == 0x06 || b0 == 0x07) ? 1 : b0 == 0x08 ? 6 : (b0 == 0x18 || b0 == 0x19) ? 8 : 4;
-        if (sp < least) return true;
+        if (sp < leastOperands(b0)) return true;
         vertices += static_cast<std::uint64_t>(sp);
+        travel();
         break;
       }
       case 0x0A:  // callsubr
@@ -170,13 +192,15 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
         clearStack = false;
         break;
       case 0x0E:  // endchar
-        return vertices + 1 <= kMaxCharstringVertices;
+        return vertices + 1 <= kMaxCharstringVertices && reach <= kMaxCharstringReach;
       case 0x0C: {
         const int b1 = stbtt__buf_get8(&b);
         if (b1 < 0x22 || b1 > 0x25) return true;
         static const int kLeast[4] = {7, 13, 9, 11};
         if (sp < kLeast[b1 - 0x22]) return true;
         vertices += 2;
+        travel();
+        travel();  // the last point of a flex is worked out from the others
         break;
       }
       default: {
@@ -196,7 +220,7 @@ bool cffGlyphWithinBudget(const stbtt_fontinfo& fontInfo, int glyph) {
     }
     if (clearStack) sp = 0;
   }
-  return vertices <= kMaxCharstringVertices;
+  return vertices <= kMaxCharstringVertices && reach <= kMaxCharstringReach;
 }
 
 bool initFontInfo(stbtt_fontinfo& info, unsigned char* data, const CheckedFont& font) {

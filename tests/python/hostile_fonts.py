@@ -46,15 +46,15 @@ def _subr_number(index, count):
     return index - bias
 
 
-def cff_subroutine_bomb(depth=9, fan_out=40):
+def cff_subroutine_bomb(depth=9, fan_out=40, segment=(10, 10)):
     """"A" calls subroutine 0, which calls subroutine 1 `fan_out` times, and so on: fan_out^depth
-    line segments from a 60 kB file."""
+    line segments of `segment` font units from a file of about a kilobyte."""
     count = depth + 1
     subrs = []
     for level in range(depth):
         call = [_subr_number(level + 1, count), "callsubr"]
         subrs.append(call * fan_out + ["return"])
-    subrs.append([10, 10, "rlineto", "return"])
+    subrs.append([*segment, "rlineto", "return"])
     program = [100, 100, "rmoveto", _subr_number(0, count), "callsubr", "endchar"]
     return cff_font(program, subrs)
 

@@ -88,6 +88,17 @@ def test_columns_from_files_render_like_the_same_data_in_memory(template, expect
     assert (tmp_path / "out.png").read_bytes() == expected_png
 
 
+@pytest.mark.skipif(not hasattr(_tarquell.Plot, "write_svg"), reason="no SVG output in this build")
+def test_svg_output_is_the_plot_svg(template, tmp_path):
+    write_sources(tmp_path)
+    result = run("render", "t", "-d", "d.x=x.npy", "-d", "d.y=t.parquet", "-d", "d.kind=t.parquet", "-o", "t.svg",
+                 cwd=tmp_path)
+    assert (result.returncode, result.stderr) == (0, "")
+    expected = (_tarquell.plot(str(template)).set_default_font(FONT)
+                .with_data("d.x", X).with_data("d.y", Y).with_data("d.kind", KIND).to_svg())
+    assert (tmp_path / "t.svg").read_text() == expected
+
+
 def test_output_defaults_to_the_template_name(template, tmp_path):
     write_sources(tmp_path)
     result = run("render", "t", "-d", "d.x=x.npy", "-d", "d.y=t.parquet", "-d", "d.kind=t.parquet", cwd=tmp_path)

@@ -113,11 +113,14 @@ MISSING = "with_data() column 'd.x' has a missing value at row {}"
     ],
 )
 def test_missing_values_are_refused_with_field_and_row(make_plot, data, row):
-    plot = make_plot(TEMPLATE).with_data("d.x", [7.0])
+    def one_row():
+        return make_plot(TEMPLATE).with_data("d.x", [7.0]).with_data("d.y", [7.0]).with_data("d.g", ["a"])
+
+    plot = one_row()
     with pytest.raises(TypeError) as e:
         plot.with_data("d.x", data)
     assert str(e.value) == MISSING.format(row)
-    assert plot.get_commands() == make_plot(TEMPLATE).with_data("d.x", [7.0]).get_commands()  # unchanged
+    assert plot.get_commands() == one_row().get_commands()  # unchanged
 
 
 DATES = "with_data() column 'd.x' holds dates or durations, which are not supported yet (no time axes)"

@@ -20,8 +20,12 @@ def write(tmp_path, name, data):
     return str(path)
 
 
-def test_cff_subroutine_bomb_is_a_glyph_error(make_plot, tmp_path):
-    font = write(tmp_path, "bomb.otf", hostile_fonts.cff_subroutine_bomb())
+@pytest.mark.parametrize("depth, fan_out, segment", [
+    (9, 40, (10, 10)),  # 2.6e14 segments
+    (2, 150, (32000, 32000)),  # few segments, but the pen travels past the int range
+])
+def test_cff_subroutine_bomb_is_a_glyph_error(make_plot, tmp_path, depth, fan_out, segment):
+    font = write(tmp_path, "bomb.otf", hostile_fonts.cff_subroutine_bomb(depth, fan_out, segment))
     plot = make_plot(TITLE_A, font=font)
     plot.get_commands()  # layout needs advances only
     with pytest.raises(RuntimeError) as e:
@@ -58,13 +62,21 @@ def fifo(tmp_path):
     return str(path)
 
 
-@pytest.mark.parametrize("kind", ["fifo", "/dev/zero", "/dev/urandom", "/dev/null"])
-def test_only_regular_files_are_read_as_fonts(make_plot, fifo, kind):
-    path = fifo if kind == "fifo" else kind
-    expected = f"StbTextEngine::registerFont: font file is not a regular file '{path}'"
-    with pytest.raises(RuntimeError) as e:
-        make_plot(TITLE_A, font=path)
-    assert str(e.value) == expected
+def open_descriptors():
+    return len(os.listdir("/proc/self/fd"))
+
+
+@pytest.mark.parametrize("kind", ["fifo", "/dev/zero", "/dev/urandom", "/dev/null", "directory"])
+def test_only_regular_files_are_read_as_fonts(make_plot, fifo, tmp_path, kind):
+    path = {"fifo": fifo, "directory": str(tmp_path)}.get(kind, kind)
+    reason = "unable to open font file" if kind == "directory" else "font file is not a regular file"
+    expected = f"StbTextEngine::registerFont: {reason} '{path}'"
+    descriptors = open_descriptors()
+    for _ in range(20):
+        with pytest.raises(RuntimeError) as e:
+            make_plot(TITLE_A, font=path)
+        assert str(e.value) == expected
+    assert open_descriptors() == descriptors  # each refused file was closed
     # The same through a template font entry, at render time.
     template = {**TITLE_A, "fonts": [{"family": "F", "style": "normal", "weight": 400, "path": path}]}
     with pytest.raises(RuntimeError) as e:

@@ -200,7 +200,9 @@ def test_dev_stdout(make_plot, tmp_path, font_path, expected, stdout):
         received = done.stdout
     else:
         with open(tmp_path / "redirected.png", "wb") as out:
+            before = os.fstat(out.fileno()).st_ino
             done = subprocess.run(args, cwd=cwd, stdout=out, stderr=subprocess.PIPE, timeout=120)
+            assert os.stat(tmp_path / "redirected.png").st_ino == before  # the file the shell opened, not a new one
         received = (tmp_path / "redirected.png").read_bytes()
     assert done.returncode == 0, done.stderr
     assert received == expected

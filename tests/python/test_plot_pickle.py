@@ -6,6 +6,7 @@ import os
 import pickle
 import shutil
 import tempfile
+import threading
 
 import numpy as np
 import pandas as pd
@@ -120,3 +121,31 @@ def test_a_dask_cluster_renders_a_batch_of_plots(make_plot, font_path):
                                   dashboard_address=None) as cluster, distributed.Client(cluster) as client:
         futures = client.map(png_bytes, plots, pure=False)
         assert client.gather(futures) == expected
+
+
+def test_frames_and_copies_wait_for_a_render_on_another_thread(make_plot, font_path):
+    # Renders run without the GIL: replacing the columns or copying them meanwhile must wait for
+    # the render instead of freeing or reading storage it uses.
+    plot, _ = full_plot(make_plot, font_path)
+    rng = np.random.default_rng(2)
+    frames = [{"x": rng.uniform(0.1, 0.3, 100_000), "y": rng.normal(size=100_000).tolist(),
+               "g": ["a", "b"] * 50_000, "s": rng.integers(1, 9, 100_000)} for _ in range(2)]
+    plot.with_dataset("d", frames[0])
+    errors = []
+
+    def render():
+        try:
+            for _ in range(6):
+                plot.to_png()
+        except BaseException as e:  # noqa: BLE001 - handed to the main thread
+            errors.append(e)
+
+    thread = threading.Thread(target=render)
+    thread.start()
+    twins = []
+    for i in range(6):
+        plot.with_dataset("d", frames[i % 2])
+        twins.append(pickle.loads(pickle.dumps(copy.deepcopy(copy.copy(plot)))))
+    thread.join()
+    assert not errors
+    assert twins[-1].to_png() == plot.to_png()

@@ -108,3 +108,12 @@ def test_a_filter_can_turn_warnings_into_errors(make_plot):
         with pytest.raises(_tarquell.TarquellWarning) as e:
             plot.get_commands()
     assert str(e.value) == "unknown template key 'figure.titel'; did you mean 'title'?"
+
+
+def test_many_mistakes_are_listed_up_to_twenty_of_a_kind(make_plot):
+    template = dict(SCATTER, figure={f"key{i}": i for i in range(25)} | {"k" * 100_000: 1})
+    messages = render(complete(make_plot(template)))[1]
+    assert messages[:2] == ["unknown template key 'figure.key0'", "unknown template key 'figure.key1'"]
+    assert len(messages) == 21 and messages[-1] == "6 more unknown template keys not listed"
+    long_key = render(complete(make_plot(dict(SCATTER, figure={"k" * 100_000: 1}))))[1]
+    assert long_key == ["unknown template key 'figure." + "k" * 193 + "...'"]

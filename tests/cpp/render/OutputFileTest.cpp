@@ -120,6 +120,18 @@ TEST_F(OutputFile, DescriptorLinksWriteIntoTheOpenFile) {
   EXPECT_EQ(::pread(fd, buffer, sizeof buffer, 0), 9);
   ::close(fd);
   EXPECT_EQ(names(), std::vector<std::string>{});
+
+  // A named file reached through its descriptor stays the same file: its descriptor keeps it.
+  const fs::path named = dir_ / "named.png", link = dir_ / "stdout";
+  write(named, "previous, longer content");
+  const ino_t before = inode(named);
+  const int open = ::open(named.c_str(), O_RDWR);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(open), link);  // as /dev/stdout is
+  put(link);
+  EXPECT_EQ(::pread(open, buffer, sizeof buffer, 0), 9);
+  ::close(open);
+  EXPECT_EQ(inode(named), before);
+  EXPECT_EQ(read(named), "new bytes");
 }
 
 }  // namespace

@@ -143,10 +143,10 @@ TEST(MatchesReference, MarkersCoveringEverything) {
   }
 }
 
-// Large batches are drawn in horizontal bands on several threads (forced here for small
-// batches): markers straddle the bands, and both the counted and the marker-by-marker routes
-// must give every pixel the blends of drawing the list in order.
-TEST(MatchesReference, MarkerBatchesDrawnInBandsOnThreads) {
+// Large batches are drawn on several threads (forced here for small batches): counted in
+// parts of markers and added, or marker by marker in horizontal bands that markers straddle.
+// Every pixel must get the blends of drawing the list in order.
+TEST(MatchesReference, MarkerBatchesDrawnOnThreads) {
   Random rnd(404);
   const StbTextEngine noFonts;
   for (const unsigned threads : {2u, 3u, 7u}) {

@@ -1,0 +1,13 @@
+#pragma once
+// Quoting user-given names in messages without copying megabytes into them.
+#include <string>
+#include <string_view>
+
+namespace Tarquell {
+
+inline constexpr std::size_t kMaxQuotedBytes = 200;
+
+// "'text'", or the first kMaxQuotedBytes bytes (never cutting a UTF-8 sequence) and "...".
+std::string quoteCut(std::string_view text);
+
+}  // namespace Tarquell
