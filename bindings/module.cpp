@@ -72,13 +72,6 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
 
   plotClass.def("get_commands", &getCommands, doc::kGetCommands);
   plotClass.def("getCommands", &getCommands, doc::kAliasGetCommands);
-  plotClass.def("write_png", &writePngTo, py::arg("output_path"), doc::kWritePng);
-  plotClass.def("writePng", &writePngTo, py::arg("output_path"), doc::kAliasWritePng);
-  plotClass.def("to_png", &toPng, doc::kToPng);
-  plotClass.def("toPng", &toPng, doc::kAliasToPng);
-  plotClass.def("_repr_png_", &reprPng, doc::kReprPng);
-  plotClass.def("get_commands", &getCommands);
-  plotClass.def("getCommands", &getCommands);
   // scale and antialias: see RasterOptions.h; the defaults give the plain whole-pixel image.
   auto writePng = [](PyPlot& plot, py::handle target, double scale, bool antialias) {
     writePngTo(plot, target, RasterOptions{scale, antialias});
@@ -86,15 +79,16 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   auto toPngCall = [](PyPlot& plot, double scale, bool antialias) {
     return toPng(plot, RasterOptions{scale, antialias});
   };
-  for (const char* name : {"write_png", "writePng"}) {
-    plotClass.def(name, writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
-                  py::arg("antialias") = false);
-  }
-  for (const char* name : {"to_png", "toPng"}) {
-    plotClass.def(name, toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false);
-  }
+  plotClass.def("write_png", writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
+                py::arg("antialias") = false, doc::kWritePng);
+  plotClass.def("writePng", writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
+                py::arg("antialias") = false, doc::kAliasWritePng);
+  plotClass.def("to_png", toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false,
+                doc::kToPng);
+  plotClass.def("toPng", toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false,
+                doc::kAliasToPng);
   registerSvgCalls(plotClass);
-  plotClass.def("_repr_png_", &reprPng);
+  plotClass.def("_repr_png_", &reprPng, doc::kReprPng);
 
   m.def("plot", [](py::handle path) { return loadPlot(pathArgument(path, "plot")); }, py::arg("path"),
         doc::kPlotFunction);
