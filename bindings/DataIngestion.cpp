@@ -2,39 +2,119 @@
 
 #include <pybind11/numpy.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "ArrowColumn.h"
 
 namespace py = pybind11;
 
 namespace Tarquell {
 namespace {
 
-bool isNumpyArray(PyObject* o) {
-  // Only an already imported NumPy can have made an array; this keeps list-only callers
-  // from paying for importing it.
-  PyObject* numpy = PyImport_GetModule(py::str("numpy").ptr());
-  if (numpy == nullptr) {
+// A module that is not imported yet cannot have made the object at hand, so looking it up
+// instead of importing it keeps callers of other kinds from paying for the import.
+py::object importedModule(const char* name) {
+  PyObject* module = PyImport_GetModule(py::str(name).ptr());
+  if (module == nullptr) {
     if (PyErr_Occurred()) throw py::error_already_set();
-    return false;
+    return py::object();
   }
-  Py_DECREF(numpy);
-  return py::isinstance<py::array>(o);
+  return py::reinterpret_steal<py::object>(module);
 }
 
-void attachArray(PyPlot& plot, const std::string& datasetField, py::handle data) {
+bool isNumpyArray(PyObject* o) { return importedModule("numpy") && py::isinstance<py::array>(o); }
+
+std::string prefixed(const ColumnContext& context, const char* text) {
+  return std::string(context.caller) + "() " + text;
+}
+
+char dtypeKind(const py::array& array) { return array.dtype().kind(); }
+
+void refuseDates(char kind, const ColumnContext& context) {
+  if (kind == 'M' || kind == 'm') throwDatesRefused(context);
+}
+
+// Masked elements are never drawn: the first one is reported as a missing value.
+void refuseMasked(py::handle data, const ColumnContext& context) {
+  const py::object ma = importedModule("numpy.ma");
+  if (!ma || !py::isinstance(data, ma.attr("MaskedArray"))) return;
+  const py::array hits = py::module_::import("numpy").attr("flatnonzero")(ma.attr("getmaskarray")(data));
+  if (hits.size() > 0) throwMissingValue(context, hits.attr("item")(0).cast<std::uint64_t>());
+}
+
+HeldColumn holdFloat64(py::handle data, const ColumnContext& context) {
   // C_CONTIGUOUS | FORCECAST | ENSUREARRAY: a C-contiguous float64 ndarray comes back as
   // itself, anything else as a converted array.
   auto converted = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(data);
-  if (!converted) throw py::type_error("with_data() NumPy arrays must contain numeric data");
-  const py::buffer_info buffer = converted.request();
-  if (buffer.ndim != 1) throw py::value_error("with_data() NumPy arrays must be 1D");
-  plot.heldArrays.push_back(converted);  // keeps the buffer alive for the life of the Plot
-  withData(plot.datasets, datasetField, static_cast<const double*>(buffer.ptr),
-           static_cast<std::size_t>(buffer.shape[0]));
+  if (!converted) throw py::type_error(prefixed(context, "NumPy arrays must contain numeric data"));
+  if (converted.ndim() != 1) throw py::value_error(prefixed(context, "NumPy arrays must be 1D"));
+  HeldColumn column;
+  column.array = std::move(converted);
+  return column;
 }
 
-// Borrowed items of an exact list or tuple: no Python code runs while they are read.
+HeldColumn fromNumpyArray(py::handle data, const ColumnContext& context) {
+  refuseDates(dtypeKind(py::reinterpret_borrow<py::array>(data)), context);
+  HeldColumn column = holdFloat64(data, context);
+  refuseMasked(data, context);
+  return column;
+}
+
+// NumPy's scalar number types, looked up once per column and only when an item needs them.
+class NumpyScalars {
+ public:
+  bool isNumber(PyObject* o) {
+    load();
+    return numpy_ && (PyObject_IsInstance(o, integer_.ptr()) == 1 || PyObject_IsInstance(o, floating_.ptr()) == 1) &&
+           PyObject_IsInstance(o, timedelta_.ptr()) != 1;  // timedelta64 derives from signedinteger
+  }
+  bool isBool(PyObject* o) {
+    load();
+    return numpy_ && PyObject_IsInstance(o, bool_.ptr()) == 1;
+  }
+
+ private:
+  void load() {
+    if (loaded_) return;
+    loaded_ = true;
+    numpy_ = importedModule("numpy");
+    if (!numpy_) return;
+    integer_ = numpy_.attr("integer");
+    floating_ = numpy_.attr("floating");
+    timedelta_ = numpy_.attr("timedelta64");
+    bool_ = numpy_.attr("bool_");
+  }
+  bool loaded_ = false;
+  py::object numpy_, integer_, floating_, timedelta_, bool_;
+};
+
+// How items are read. Lists and tuples keep their strict rules; the object arrays that other
+// libraries hand out also mark missing values (None, NaN, their NA singletons) and hold bools.
+struct ItemRules {
+  const ColumnContext& context;
+  bool fromLibrary = false;
+  NumpyScalars numpy;
+};
+
+bool isMissingMarker(PyObject* o) {
+  if (o == Py_None) return true;
+  if (PyFloat_Check(o)) return std::isnan(PyFloat_AS_DOUBLE(o));
+  // pandas' NA and NaT singletons, recognised by type name: the module never imports pandas.
+  const char* name = Py_TYPE(o)->tp_name;
+  const char* dot = std::strrchr(name, '.');
+  const std::string_view last = dot == nullptr ? name : dot + 1;
+  return last == "NAType" || last == "NaTType";
+}
+
+void checkPresent(ItemRules& rules, PyObject* o, Py_ssize_t row) {
+  if (rules.fromLibrary && isMissingMarker(o)) throwMissingValue(rules.context, static_cast<std::uint64_t>(row));
+}
+
+// Borrowed items of an exact list or tuple, or of an object array: no Python code runs while
+// they are read.
 struct FastItems {
   PyObject** items;
   py::handle at(Py_ssize_t i) const { return items[i]; }
@@ -50,11 +130,15 @@ struct GenericItems {
   }
 };
 
-void appendNumber(std::vector<double>& column, py::handle item) {
+void appendNumber(ItemRules& rules, std::vector<double>& column, py::handle item, Py_ssize_t row) {
   PyObject* o = item.ptr();
+  checkPresent(rules, o, row);
   if (PyFloat_Check(o)) {
     column.push_back(PyFloat_AS_DOUBLE(o));
-  } else if (PyLong_Check(o) && !PyBool_Check(o)) {
+  } else if (PyBool_Check(o) || (rules.fromLibrary && rules.numpy.isBool(o))) {
+    if (!rules.fromLibrary) throw py::type_error("numeric data sequences cannot contain non-numeric values");
+    column.push_back(PyObject_IsTrue(o) == 1 ? 1.0 : 0.0);
+  } else if (PyLong_Check(o)) {
     const double value = PyLong_AsDouble(o);
     if (value == -1.0 && PyErr_Occurred()) {
       PyErr_Clear();
@@ -62,12 +146,17 @@ void appendNumber(std::vector<double>& column, py::handle item) {
                            py::repr(py::type::handle_of(item)).cast<std::string>() + " to C++ type 'double'");
     }
     column.push_back(value);
+  } else if (rules.numpy.isNumber(o)) {
+    const double value = PyFloat_AsDouble(o);
+    if (value == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+    column.push_back(value);
   } else {
     throw py::type_error("numeric data sequences cannot contain non-numeric values");
   }
 }
 
-void appendString(std::vector<std::string>& column, py::handle item) {
+void appendString(ItemRules& rules, std::vector<std::string>& column, py::handle item, Py_ssize_t row) {
+  checkPresent(rules, item.ptr(), row);
   if (!PyUnicode_Check(item.ptr())) throw py::type_error("string data sequences cannot contain non-string values");
   Py_ssize_t length = 0;
   const char* text = PyUnicode_AsUTF8AndSize(item.ptr(), &length);
@@ -81,54 +170,155 @@ template <class T, class Items, class Append>
 std::vector<T> convertAll(const Items& items, Py_ssize_t size, py::handle first, Append append) {
   std::vector<T> column;
   column.reserve(static_cast<std::size_t>(size));
-  append(column, first);
-  for (Py_ssize_t i = 1; i < size; ++i) append(column, items.at(i));
+  append(column, first, 0);
+  for (Py_ssize_t i = 1; i < size; ++i) append(column, items.at(i), i);
   return column;
 }
 
 template <class Items>
-void attachSequence(PyPlot& plot, const std::string& datasetField, const Items& items, Py_ssize_t size) {
-  if (size == 0) {
-    const std::vector<double>& column = plot.numericColumns.emplace_back();
-    withData(plot.datasets, datasetField, column.data(), 0);
-    return;
-  }
+HeldColumn convertSequence(ItemRules& rules, const Items& items, Py_ssize_t size) {
+  HeldColumn column;
+  if (size == 0) return column;  // an empty numeric column
   // The first element decides the column's kind.
   const auto firstItem = items.at(0);
   PyObject* first = firstItem.ptr();
+  checkPresent(rules, first, 0);
   if (PyUnicode_Check(first)) {
-    // Moving the vector into the deque keeps its buffer where the view points.
-    const std::vector<std::string>& column = plot.stringColumns.emplace_back(
-        convertAll<std::string>(items, size, firstItem, [](auto& c, py::handle h) { appendString(c, h); }));
-    withData(plot.datasets, datasetField, column.data(), column.size());
-  } else if (PyBool_Check(first)) {
-    throw py::type_error("with_data() boolean sequences are not supported yet");
-  } else if (PyLong_Check(first) || PyFloat_Check(first)) {
-    const std::vector<double>& column = plot.numericColumns.emplace_back(
-        convertAll<double>(items, size, firstItem, [](auto& c, py::handle h) { appendNumber(c, h); }));
-    withData(plot.datasets, datasetField, column.data(), column.size());
+    column.kind = ColumnKind::string;
+    column.strings = convertAll<std::string>(
+        items, size, firstItem, [&](auto& c, py::handle h, Py_ssize_t row) { appendString(rules, c, h, row); });
+  } else if (PyBool_Check(first) && !rules.fromLibrary) {
+    throw py::type_error(prefixed(rules.context, "boolean sequences are not supported yet"));
+  } else if (PyLong_Check(first) || PyFloat_Check(first) || rules.numpy.isNumber(first) ||
+             (rules.fromLibrary && rules.numpy.isBool(first))) {
+    column.numbers = convertAll<double>(
+        items, size, firstItem, [&](auto& c, py::handle h, Py_ssize_t row) { appendNumber(rules, c, h, row); });
   } else {
-    throw py::type_error("with_data() sequence items must be numbers or strings");
+    throw py::type_error(prefixed(rules.context, "sequence items must be numbers or strings"));
   }
+  return column;
+}
+
+HeldColumn fromObjectItems(PyObject** items, Py_ssize_t size, const ColumnContext& context) {
+  ItemRules rules{context, true, {}};
+  return convertSequence(rules, FastItems{items}, size);
+}
+
+// An ndarray that another library's object gave through __array__ or a typed buffer.
+HeldColumn fromLibraryArray(const py::array& array, const ColumnContext& context) {
+  const char kind = dtypeKind(array);
+  refuseDates(kind, context);
+  if (array.ndim() != 1) throwNotOneColumn(context, std::to_string(array.ndim()) + " dimensions");
+  switch (kind) {
+    case 'b':
+    case 'i':
+    case 'u':
+    case 'f': return holdFloat64(array, context);
+    case 'U': {
+      const py::list items = array.attr("tolist")();
+      return fromObjectItems(PySequence_Fast_ITEMS(items.ptr()), static_cast<Py_ssize_t>(items.size()), context);
+    }
+    case 'O': {
+      const py::array contiguous = py::module_::import("numpy").attr("ascontiguousarray")(array);
+      return fromObjectItems(static_cast<PyObject**>(const_cast<void*>(contiguous.data())),
+                             static_cast<Py_ssize_t>(contiguous.size()), context);
+    }
+    default: throwUnsupportedType(context, py::str(array.dtype()).cast<std::string>());
+  }
+}
+
+py::array asNumpyArray(py::handle data) {
+  return py::module_::import("numpy").attr("asarray")(data);
+}
+
+// A `dtype` that is NumPy's own means NumPy-backed data (a pandas Series or Index of a NumPy
+// dtype): __array__ then gives them without a copy, faster than any other route.
+bool hasNumpyDtype(py::handle data) {
+  if (!importedModule("numpy") || !py::hasattr(data, "dtype")) return false;
+  return py::isinstance(data.attr("dtype"), py::module_::import("numpy").attr("dtype"));
+}
+
+// Objects of other libraries, read by position (never through __getitem__, which may go by
+// label). Returns false when `data` offers none of their protocols.
+bool convertLibraryObject(py::handle data, const ColumnContext& context, HeldColumn& out) {
+  const bool offersArray = py::hasattr(data, "__array__");
+  if (offersArray && hasNumpyDtype(data)) {
+    out = fromLibraryArray(asNumpyArray(data), context);
+    return true;
+  }
+  if (offersArrow(data)) {
+    out = readArrowColumn(data, context);
+    return true;
+  }
+  if (offersArray || PyObject_CheckBuffer(data.ptr())) {
+    out = fromLibraryArray(asNumpyArray(data), context);
+    return true;
+  }
+  return false;
+}
+
+DataView viewOver(const HeldColumn& column) {
+  if (column.kind == ColumnKind::string) {
+    return DataView::over(column.strings.data(), column.strings.size(), ColumnKind::string);
+  }
+  if (!column.array) return DataView::over(column.numbers.data(), column.numbers.size(), ColumnKind::number);
+  // The buffer as the array has it now.
+  Py_buffer buffer;
+  const bool readable = PyObject_GetBuffer(column.array.ptr(), &buffer, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) == 0;
+  if (!readable) PyErr_Clear();
+  const bool usable = readable && buffer.ndim == 1 && buffer.itemsize == 8 && buffer.format != nullptr &&
+                      std::string_view(buffer.format) == "d";
+  const DataView view =
+      usable ? DataView::over(static_cast<const double*>(buffer.buf), static_cast<std::uint64_t>(buffer.shape[0]),
+                              ColumnKind::number)
+             : DataView();
+  if (readable) PyBuffer_Release(&buffer);  // the reference held in the column keeps the data alive
+  return view;
 }
 
 }  // namespace
 
-void attachColumn(PyPlot& plot, const std::string& datasetField, py::handle data) {
+HeldColumn convertColumn(py::handle data, const ColumnContext& context) {
   PyObject* o = data.ptr();
-  if (isNumpyArray(o)) {
-    attachArray(plot, datasetField, data);
-    return;
-  }
+  if (isNumpyArray(o)) return fromNumpyArray(data, context);
+  // Lists, tuples, ranges, str, bytes and bytearray keep their own rules.
+  const bool builtin = PyList_CheckExact(o) || PyTuple_CheckExact(o) || PyRange_Check(o) || PyUnicode_Check(o) ||
+                       PyBytes_Check(o) || PyByteArray_Check(o);
+  HeldColumn column;
+  if (!builtin && convertLibraryObject(data, context, column)) return column;
   if (!PySequence_Check(o) || PyUnicode_Check(o)) {
-    throw py::type_error("with_data() expects a 1D sequence or NumPy array");
+    throw py::type_error(prefixed(context, "expects a 1D sequence or NumPy array"));
   }
   const Py_ssize_t size = PySequence_Size(o);
   if (size < 0) throw py::error_already_set();
-  if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) {
-    attachSequence(plot, datasetField, FastItems{PySequence_Fast_ITEMS(o)}, size);
-  } else {
-    attachSequence(plot, datasetField, GenericItems{o}, size);
+  ItemRules rules{context, false, {}};
+  if (PyList_CheckExact(o) || PyTuple_CheckExact(o)) return convertSequence(rules, FastItems{PySequence_Fast_ITEMS(o)}, size);
+  return convertSequence(rules, GenericItems{o}, size);
+}
+
+void storeColumn(PyPlot& plot, std::string_view datasetField, HeldColumn column) {
+  storeColumn(plot, splitDatasetField(datasetField), std::move(column));  // a bad name changes nothing
+}
+
+void storeColumn(PyPlot& plot, const DatasetKey& key, HeldColumn column) {
+  // The old storage goes here; its view is overwritten on the next line.
+  const HeldColumn& held = plot.columns.insert_or_assign(key, std::move(column)).first->second;
+  plot.datasets.insert_or_assign(key, viewOver(held));
+}
+
+void attachColumn(PyPlot& plot, const std::string& datasetField, py::handle data) {
+  storeColumn(plot, datasetField, convertColumn(data, {"with_data", datasetField}));
+}
+
+void refreshHeldViews(PyPlot& plot) {
+  for (const auto& [key, column] : plot.columns) {
+    if (!column.array) continue;
+    const DataView view = viewOver(column);
+    if (view.elementType == typeid(DataView::NoElement)) {
+      throw py::value_error("renderPlot: the NumPy array attached to '" + key.dataset + "." + key.field +
+                            "' is no longer a 1D C-contiguous float64 array");
+    }
+    plot.datasets.insert_or_assign(key, view);
   }
 }
 

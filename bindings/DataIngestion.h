@@ -1,15 +1,29 @@
 #pragma once
-// Plot.with_data: attaching one column from a NumPy array or a Python sequence.
+// Attaching columns: NumPy arrays, Python sequences, and objects of other libraries read by
+// position (__array__, the Arrow PyCapsule interface, typed buffers).
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <string_view>
 
+#include "ColumnMessages.h"
+#include "HeldColumn.h"
 #include "PyPlot.h"
 
 namespace Tarquell {
 
-// Converts `data` once into storage owned or held by `plot`, then stores a view over it
-// under `datasetField` ("dataset.field").
+// Plot.with_data: converts `data` once, then stores it under `datasetField` ("dataset.field").
 void attachColumn(PyPlot& plot, const std::string& datasetField, pybind11::handle data);
+
+// Converts `data` into storage the Plot can own or hold; nothing is stored yet.
+HeldColumn convertColumn(pybind11::handle data, const ColumnContext& context);
+
+// Stores `column` under `datasetField`, releasing the storage of the column it replaces.
+void storeColumn(PyPlot& plot, std::string_view datasetField, HeldColumn column);
+void storeColumn(PyPlot& plot, const DatasetKey& key, HeldColumn column);
+
+// Points every view at its storage as it is now: a held NumPy array may have been resized or
+// reshaped since it was attached. Needs the GIL; every render calls it first.
+void refreshHeldViews(PyPlot& plot);
 
 }  // namespace Tarquell

@@ -9,12 +9,29 @@ namespace py = pybind11;
 namespace Tarquell {
 namespace {
 
-rapidjson::Value toJsonValue(py::handle value, JsonAllocator& allocator) {
+rapidjson::Value toJsonInteger(PyObject* o, const std::string& property) {
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(o, &overflow);
+  if (overflow == 0) {
+    if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+    return rapidjson::Value(static_cast<std::int64_t>(value));
+  }
+  if (overflow > 0) {
+    const unsigned long long big = PyLong_AsUnsignedLongLong(o);
+    if (!(big == static_cast<unsigned long long>(-1) && PyErr_Occurred())) {
+      return rapidjson::Value(static_cast<std::uint64_t>(big));
+    }
+    PyErr_Clear();
+  }
+  PyErr_Format(PyExc_OverflowError, "set() integer for '%s' is outside the 64-bit range", property.c_str());
+  throw py::error_already_set();
+}
+
+rapidjson::Value toJsonValue(py::handle value, const std::string& property, JsonAllocator& allocator) {
   PyObject* o = value.ptr();
   if (o == Py_None) throw py::type_error("set() does not accept None; use set_json_raw(property, \"null\")");
   if (PyBool_Check(o)) return rapidjson::Value(o == Py_True);
-  // Outside the signed 32-bit range the library's cast error (RuntimeError) is raised.
-  if (PyLong_Check(o)) return rapidjson::Value(value.cast<std::int32_t>());
+  if (PyLong_Check(o)) return toJsonInteger(o, property);
   if (PyFloat_Check(o)) return rapidjson::Value(PyFloat_AS_DOUBLE(o));  // stays a double even when integral
   if (PyUnicode_Check(o)) {
     Py_ssize_t size = 0;
@@ -29,7 +46,7 @@ rapidjson::Value toJsonValue(py::handle value, JsonAllocator& allocator) {
 
 void setPropertyValue(PyPlot& plot, const std::string& property, py::handle value) {
   // The value is classified before the property is looked at.
-  rapidjson::Value json = toJsonValue(value, plot.document.GetAllocator());
+  rapidjson::Value json = toJsonValue(value, property, plot.document.GetAllocator());
   setProperty(plot.document, property, std::move(json));
 }
 

@@ -8,7 +8,7 @@
 
 namespace Tarquell {
 
-// Converts a bool, int (signed 32-bit), float or str and writes it at `property`.
+// Converts a bool, int (signed or unsigned 64-bit; OverflowError beyond), float or str and writes it at `property`.
 void setPropertyValue(PyPlot& plot, const std::string& property, pybind11::handle value);
 
 // Parses `json` as one JSON value of any type and writes it at `property`.

@@ -2,11 +2,11 @@
 // The object behind the Python class Plot: one template, its attached columns and its text engine.
 #include <pybind11/pybind11.h>
 
-#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <vector>
 
+#include "HeldColumn.h"
 #include "bind/DatasetStore.h"
 #include "template/JsonText.h"
 #include "text/StbTextEngine.h"
@@ -18,11 +18,12 @@ struct PyPlot {
   DatasetStore datasets;                // views into the storage below
   ITextEngine* textEngine = nullptr;    // ownEngine once a default font is set
   std::unique_ptr<StbTextEngine> ownEngine;  // absent until set_default_font; heap-held so moves keep textEngine valid
-  // Storage behind the views. Entries are only ever appended, and deque elements never move,
-  // so a view stays valid even after its DatasetStore entry was replaced.
-  std::vector<pybind11::object> heldArrays;  // float64 NumPy arrays whose buffers views point into
-  std::deque<std::vector<double>> numericColumns;
-  std::deque<std::vector<std::string>> stringColumns;
+  // Storage behind the views, one entry per attached key. Views are rebuilt from it at every
+  // render, so releasing a replaced column's storage leaves nothing dangling.
+  HeldColumns columns;
+  std::string defaultFontPath;  // the file set_default_font registered, kept for pickling and copies
+  // Taken by every call (PlotLock); heap-held so a Plot stays movable.
+  std::unique_ptr<std::recursive_mutex> callMutex = std::make_unique<std::recursive_mutex>();
 
   PyPlot() = default;
   PyPlot(PyPlot&&) = default;

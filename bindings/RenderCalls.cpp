@@ -2,10 +2,18 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "CommandExport.h"
+#include "DataIngestion.h"
+#include "PathArgument.h"
+#include "PlotLock.h"
+#include "RasterOptions.h"
 #include "RenderPipeline.h"
+#include "Warnings.h"
 #include "render/CpuRenderer.h"
+#include "render/OutputFile.h"
 #include "render/PngOutput.h"
 
 namespace py = pybind11;
@@ -13,33 +21,126 @@ namespace py = pybind11;
 namespace Tarquell {
 namespace {
 
-// The shared first half of get_commands and write_png; `caller` only words the font message.
-CommandList renderPlot(PyPlot& plot, const char* caller) {
+constexpr const char* kPngWriter = "CpuRenderer::writePng";
+
+void requireFont(const PyPlot& plot, const char* caller) {
   if (!plot.ownEngine) {
     throw py::value_error(std::string(caller) +
                           "() requires a default font in Python; call set_default_font(path_to_ttf) first");
   }
-  return runPipeline(plot.document, plot.datasets, *plot.ownEngine);
+}
+
+
+// The PNG bytes write_png writes; empty when the image is too large for the encoder.
+std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
+                                    const RasterOptions& options) {
+  const CommandList list = renderPlot(plot, caller, warnings);
+  py::gil_scoped_release release;
+  return encodePng(renderWithOptions(list, *plot.ownEngine, options, caller));
+}
+
+// Whether a path's name promises something other than PNG: an extension other than ".png"
+// (in any case; "fig.png.txt" is not a PNG name) on a regular or new file. Pipes, devices
+// and /dev/stdout carry no format in their names.
+bool namesOtherFormat(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension != ".png";
+}
+
+// One write() call with the whole image; only None or the full count counts as written.
+void writeToFileObject(py::handle file, const std::vector<std::uint8_t>& png) {
+  py::object written = file.attr("write")(py::bytes(reinterpret_cast<const char*>(png.data()), png.size()));
+  if (written.is_none()) return;
+  if (!PyLong_Check(written.ptr())) {
+    throw py::type_error("write_png() file object's write() returned " +
+                         std::string(Py_TYPE(written.ptr())->tp_name) + ", not the number of bytes written");
+  }
+  const long long count = PyLong_AsLongLong(written.ptr());
+  if (count == -1 && PyErr_Occurred()) throw py::error_already_set();
+  if (count != static_cast<long long>(png.size())) {
+    PyErr_Format(PyExc_OSError, "write_png() file object wrote %lld of %zu bytes", count, png.size());
+    throw py::error_already_set();
+  }
 }
 
 }  // namespace
+
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
+  requireFont(plot, caller);
+  refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
+  py::gil_scoped_release release;
+  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
+}
 
 void setDefaultFont(PyPlot& plot, const std::string& fontPath) {
   plot.textEngine = nullptr;
   plot.ownEngine.reset();  // every font of the old engine is forgotten, also when the new one fails
   plot.ownEngine = std::make_unique<StbTextEngine>(std::filesystem::path(fontPath));
   plot.textEngine = plot.ownEngine.get();
+  plot.defaultFontPath = fontPath;
 }
 
 py::dict getCommands(PyPlot& plot) {
-  const CommandList list = renderPlot(plot, "get_commands");
-  return exportCommandList(list);
+  PlotLock lock(plot);
+  std::vector<std::string> warnings;
+  const CommandList list = renderPlot(plot, "get_commands", warnings);
+  py::dict commands = exportCommandList(list);
+  emitWarnings(warnings);
+  return commands;
 }
 
-void writePngFile(PyPlot& plot, const std::string& outputPath) {
-  const CommandList list = renderPlot(plot, "write_png");
-  const Canvas canvas = renderCommandList(list, *plot.ownEngine);
-  writePng(std::filesystem::path(outputPath), canvas);
+void writePngTo(PyPlot& plot, py::handle target, const RasterOptions& options) {
+  // The target is checked before anything is rendered or written.
+  std::optional<std::string> path;
+  if (isPathArgument(target)) {
+    path = pathArgument(target, "write_png");
+  } else if (!py::hasattr(target, "write")) {
+    throw py::type_error("write_png() output must be a path (str, bytes or os.PathLike) or a binary file object, not " +
+                         std::string(Py_TYPE(target.ptr())->tp_name));
+  }
+  std::vector<std::string> warnings;
+  if (path && namesOtherFormat(*path)) {
+    warnings.push_back("write_png() writes PNG data, but '" + *path + "' does not end in '.png'; write_svg() writes SVG");
+  }
+  std::vector<std::uint8_t> png;
+  {
+    PlotLock lock(plot);
+    png = renderPng(plot, "write_png", warnings, options);
+  }
+  if (path) {
+    py::gil_scoped_release release;  // opening a FIFO waits for its reader
+    if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": failed to write '" + *path + "'");
+    writeOutputFile(std::filesystem::path(*path), png, kPngWriter);
+  } else {
+    if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
+    writeToFileObject(target, png);
+  }
+  emitWarnings(warnings);
+}
+
+py::bytes toPng(PyPlot& plot, const RasterOptions& options) {
+  std::vector<std::string> warnings;
+  std::vector<std::uint8_t> png;
+  {
+    PlotLock lock(plot);
+    png = renderPng(plot, "to_png", warnings, options);
+  }
+  if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
+  py::bytes result(reinterpret_cast<const char*>(png.data()), png.size());
+  emitWarnings(warnings);
+  return result;
+}
+
+py::object reprPng(PyPlot& plot) {
+  {
+    PlotLock lock(plot);
+    if (!plot.ownEngine) return py::none();
+  }
+  return toPng(plot, RasterOptions{});
 }
 
 }  // namespace Tarquell

@@ -2,14 +2,29 @@
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <vector>
 
 #include "PyPlot.h"
+#include "RasterOptions.h"
+#include "scene/CommandList.h"
 
 namespace Tarquell {
 
+// The Plot's command list, computed without the GIL; the caller holds the Plot's lock. Fails
+// with "<caller>() requires a default font ..." without one; warnings are added to `warnings`.
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings);
+
 // Replaces the Plot's text engine; a failure leaves the Plot without one.
 void setDefaultFont(PyPlot& plot, const std::string& fontPath);
+
+// The renders. Each holds the Plot's lock and runs the pipeline and the PNG encoder without the
+// GIL; the warnings it finds are raised before it returns.
 pybind11::dict getCommands(PyPlot& plot);
-void writePngFile(PyPlot& plot, const std::string& outputPath);
+// `target`: a path (str, bytes, os.PathLike) or a binary file object with write().
+// Warns when a path does not end in ".png" (the file is PNG all the same).
+void writePngTo(PyPlot& plot, pybind11::handle target, const RasterOptions& options);
+pybind11::bytes toPng(PyPlot& plot, const RasterOptions& options);
+// Jupyter's inline image: None while the Plot has no default font.
+pybind11::object reprPng(PyPlot& plot);
 
 }  // namespace Tarquell

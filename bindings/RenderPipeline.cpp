@@ -1,20 +1,58 @@
 #include "RenderPipeline.h"
 
+#include <unordered_set>
+
 #include "bind/BoundIR.h"
+#include "bind/ColumnDiagnostics.h"
+#include "render/MissingGlyphs.h"
 #include "resolve/ResolvePlot.h"
 #include "scene/LowerPlotIR.h"
 #include "spec/CompileTemplate.h"
+#include "template/DuplicateKeys.h"
+#include "template/UnknownKeys.h"
 #include "text/RegisterFonts.h"
 
 namespace Tarquell {
+namespace {
 
-CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& datasets, ITextEngine& engine) {
+// A template with thousands of mistakes gets a readable list, not thousands of lines.
+constexpr std::size_t kMaxWarningsPerKind = 20;
+
+void addDistinct(std::vector<std::string>& warnings, std::vector<std::string> found, const char* kind) {
+  std::unordered_set<std::string> seen(warnings.begin(), warnings.end());
+  std::size_t added = 0, left = 0;
+  for (std::string& message : found) {
+    if (!seen.insert(message).second) continue;
+    if (added < kMaxWarningsPerKind) {
+      warnings.push_back(std::move(message));
+      ++added;
+    } else {
+      ++left;
+    }
+  }
+  if (left > 0) warnings.push_back(std::to_string(left) + " more " + kind + " not listed");
+}
+
+}  // namespace
+
+CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& datasets, ITextEngine& engine,
+                        std::vector<std::string>* warnings) {
   // Fonts first: a bad "fonts" entry is reported before any other template error.
   registerFonts(engine, document);
+  if (warnings) {
+    addDistinct(*warnings, findDuplicateKeys(document), "duplicate template keys");
+    addDistinct(*warnings, findUnknownKeys(document), "unknown template keys");
+  }
   const PlotSpec spec = compileTemplateToSpec(document);
+  if (warnings) {
+    addDistinct(*warnings, findUndeclaredColumns(spec, datasets), "undeclared columns");
+    addDistinct(*warnings, findLayersWithoutColumns(spec, datasets), "layers without columns");
+  }
   const BoundIR bound = buildBoundIR(spec, datasets);
-  const PlotIR resolved = resolvePlotIR(spec, bound, &engine);
-  return lowerPlotIR(resolved);
+  // Lowering takes the resolved plot's marker positions over instead of copying them.
+  CommandList list = lowerPlotIR(resolvePlotIR(spec, bound, &engine));
+  if (warnings) addDistinct(*warnings, findMissingGlyphs(list, engine), "texts with missing characters");
+  return list;
 }
 
 }  // namespace Tarquell

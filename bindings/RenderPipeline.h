@@ -1,6 +1,9 @@
 #pragma once
 // The stages every render runs afresh, from the template document to the command list.
 // No Python here, so the fuzzer and the benchmarks can run the same pipeline.
+#include <string>
+#include <vector>
+
 #include <rapidjson/document.h>
 
 #include "bind/DatasetStore.h"
@@ -9,6 +12,11 @@
 
 namespace Tarquell {
 
-CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& datasets, ITextEngine& engine);
+// With `warnings`, also collects the mistakes that do not stop a render (unknown or duplicate
+// template keys, columns the template does not declare, layers left without a column, text
+// no font can draw), each distinct message once and at most 20 of a kind (then "<N> more
+// unknown template keys not listed"). They never change the result.
+CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& datasets, ITextEngine& engine,
+                        std::vector<std::string>* warnings = nullptr);
 
 }  // namespace Tarquell

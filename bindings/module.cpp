@@ -3,10 +3,16 @@
 
 #include "DataIngestion.h"
 #include "ErrorTranslation.h"
+#include "FrameIngestion.h"
+#include "PlotPickle.h"
+#include "PathArgument.h"
+#include "PlotLock.h"
 #include "PropertyCalls.h"
 #include "PyPlot.h"
 #include "RenderCalls.h"
+#include "SvgCalls.h"
 #include "TemplateCalls.h"
+#include "Warnings.h"
 
 namespace py = pybind11;
 using namespace Tarquell;
@@ -14,44 +20,66 @@ using namespace Tarquell;
 PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   m.doc() = "Python bindings for Tarquell";
   registerUndecodableMessageTranslation();
+  registerWarningCategory(m);
 
   // No constructor: a Plot comes only from plot(path). Methods that change the Plot return
   // the very object they were called on (the registered instance is found again), so calls chain.
+  // Every method holds the Plot's lock (PlotLock), so threads sharing a Plot take turns.
   py::class_<PyPlot> plotClass(m, "Plot");
 
   auto set = [](PyPlot& plot, const std::string& property, py::handle value) -> PyPlot& {
+    PlotLock lock(plot);
     setPropertyValue(plot, property, value);
     return plot;
   };
   plotClass.def("set", set, py::arg("property"), py::arg("value"), py::return_value_policy::reference);
 
   auto setJsonRaw = [](PyPlot& plot, const std::string& property, const std::string& json) -> PyPlot& {
+    PlotLock lock(plot);
     setPropertyJson(plot, property, json);
     return plot;
   };
   plotClass.def("set_json_raw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference);
   plotClass.def("setJsonRaw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference);
 
-  auto setDefaultFontCall = [](PyPlot& plot, const std::string& fontPath) -> PyPlot& {
-    setDefaultFont(plot, fontPath);
+  auto setDefaultFontCall = [](PyPlot& plot, py::handle fontPath) -> PyPlot& {
+    const std::string path = pathArgument(fontPath, "set_default_font");
+    PlotLock lock(plot);
+    setDefaultFont(plot, path);
     return plot;
   };
   plotClass.def("set_default_font", setDefaultFontCall, py::arg("font_path"), py::return_value_policy::reference);
   plotClass.def("setDefaultFont", setDefaultFontCall, py::arg("font_path"), py::return_value_policy::reference);
 
   auto withData = [](PyPlot& plot, const std::string& datasetField, py::handle data) -> PyPlot& {
+    PlotLock lock(plot);
     attachColumn(plot, datasetField, data);
     return plot;
   };
   plotClass.def("with_data", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
   plotClass.def("withData", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
 
+  registerFrameIngestion(plotClass);
+  registerPlotPickle(plotClass);
+
   plotClass.def("get_commands", &getCommands);
   plotClass.def("getCommands", &getCommands);
-  plotClass.def("write_png", &writePngFile, py::arg("output_path"));
-  plotClass.def("writePng", &writePngFile, py::arg("output_path"));
+  // scale and antialias: see RasterOptions.h; the defaults give the plain whole-pixel image.
+  auto writePng = [](PyPlot& plot, py::handle target, double scale, bool antialias) {
+    writePngTo(plot, target, RasterOptions{scale, antialias});
+  };
+  auto toPngCall = [](PyPlot& plot, double scale, bool antialias) { return toPng(plot, RasterOptions{scale, antialias}); };
+  for (const char* name : {"write_png", "writePng"}) {
+    plotClass.def(name, writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
+                  py::arg("antialias") = false);
+  }
+  for (const char* name : {"to_png", "toPng"}) {
+    plotClass.def(name, toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false);
+  }
+  registerSvgCalls(plotClass);
+  plotClass.def("_repr_png_", &reprPng);
 
-  m.def("plot", &loadPlot, py::arg("path"));
+  m.def("plot", [](py::handle path) { return loadPlot(pathArgument(path, "plot")); }, py::arg("path"));
   m.def("get_complete_json", &completeJson, py::arg("template_json"), py::arg("pretty") = true);
   m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true);
 }

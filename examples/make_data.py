@@ -50,6 +50,16 @@ def main():
         "dose": [float(v) for v in rng.gamma(2.0, 2.0, t.size)],
     })
 
+    # Its own generator, so the files above stay as they are.
+    rng = np.random.default_rng(20261217)
+    firms = rng.lognormal(np.log(300.0), 1.6, 240).clip(3.0, 2e6)
+    growth = 12.0 - 2.2 * np.log10(firms) + rng.normal(0.0, 2.0, firms.size)
+    write("firms", {
+        "employees": [float(v) for v in firms],
+        "growth": [float(v) for v in growth],
+        "sector": [("services", "industry", "retail")[int(i) % 3] for i in range(firms.size)],
+    })
+
 
 if __name__ == "__main__":
     main()

@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-debs=(g++ rapidjson-dev libstb-dev libgtest-dev fonts-dejavu-core fonts-inconsolata)
+debs=(g++ rapidjson-dev libstb-dev libgtest-dev fonts-dejavu-core fonts-inconsolata
+      libdeflate-dev librsvg2-bin)
 missing=()
 for p in "${debs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

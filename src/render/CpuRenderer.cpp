@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "render/Antialias.h"
 #include "render/GlyphCache.h"
 #include "render/Markers.h"
 #include "render/Primitives.h"
@@ -14,7 +15,7 @@
 
 namespace Tarquell {
 
-Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engine) {
+Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engine, const RenderOptions& options) {
   Canvas canvas;
   if (commands.width == 0 || commands.height == 0) {
     // No canvas and no drawing: writePng reports the empty image.
@@ -27,18 +28,24 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
   }
   canvas.width = static_cast<std::int32_t>(commands.width);
   canvas.height = static_cast<std::int32_t>(commands.height);
-  canvas.pixels.resize(static_cast<std::size_t>(bytes));
   const std::uint8_t bg[4] = {commands.background.r, commands.background.g, commands.background.b,
                               commands.background.a};
-  for (std::size_t i = 0; i < canvas.pixels.size(); i += 4) std::memcpy(canvas.pixels.data() + i, bg, 4);
+  if (bg[0] == bg[1] && bg[1] == bg[2] && bg[2] == bg[3]) {
+    canvas.pixels.assign(static_cast<std::size_t>(bytes), bg[0]);  // white or clear: one pass
+  } else {
+    canvas.pixels.resize(static_cast<std::size_t>(bytes));
+    for (std::size_t i = 0; i < canvas.pixels.size(); i += 4) std::memcpy(canvas.pixels.data() + i, bg, 4);
+  }
 
   ClipStack clips;
   GlyphCache glyphs;
   PainterCache painters;
   std::vector<PolylineRef> sameColour;
+  Antialiaser smooth(canvas);
   const std::vector<DrawCommand>& list = commands.commands;
   for (std::size_t k = 0; k < list.size(); ++k) {
     const std::optional<PixelRect> clip = currentClip(clips);
+    if (options.antialias && smooth.draw(canvas, list[k], clip)) continue;
     if (const auto* line = std::get_if<PolylineCommand>(&list[k])) {
       // A run of polylines of one colour blends each pixel once per stamp whatever their
       // order, so the run is drawn as one: its cost is then bounded by the pixels it

@@ -14,6 +14,10 @@ struct Canvas {
   std::vector<std::uint8_t> pixels;  // RGBA, straight alpha, rows top to bottom
 };
 
-Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engine);
+struct RenderOptions {
+  bool antialias = false;  // smooth edges for rects, polylines and markers (render/Antialias.h)
+};
+
+Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engine, const RenderOptions& options = {});
 
 }  // namespace Tarquell

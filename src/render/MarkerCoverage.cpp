@@ -14,6 +14,7 @@
 #include "render/MarkerGeometry.h"
 #include "render/Painter.h"
 #include "render/Region.h"
+#include "scene/WorkerThreads.h"
 
 namespace Tarquell {
 
@@ -109,19 +110,15 @@ void countOne(Counters<Count>& counters, const MarkerBatch& batch, const PixelRe
 
 #if defined(__SSE2__)
 // The common dense case: one shape at most 15 columns wide. Markers wholly inside the
-// visible area are counted with one 16-byte operation per row at precomputed offsets, in
-// chunks sorted by band of rows so that each band's counters stay in the first-level
-// cache while its markers are added; the others are left in `rest` for the general route.
+// visible area are counted with one 16-byte operation per row at precomputed offsets, as
+// they come; the others are left in `rest` for the general route. (Sorting them by band of
+// rows first, to keep the counters in cache, cost more than it saved.)
 template <bool Saturate>
 bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch, const PixelRect& vis,
-                      const ShapeRows& rows, std::vector<std::size_t>& rest) {
+                      std::size_t first, std::size_t last, const ShapeRows& rows, std::vector<std::size_t>& rest) {
   constexpr std::int64_t kMaxRadius = 7;
-  constexpr int kBandShift = 5;  // 32 rows per band
-  constexpr std::size_t kChunk = 16384;
-  // Float comparisons below are exact only while the bounds are below 2^24, and offsets
-  // are 32-bit.
-  if (!rows.tabled() || rows.radius() > kMaxRadius || vis.x1 > (1 << 24) || vis.y1 > (1 << 24) ||
-      counters.data.size() > 0xFFFFFFFFu) {
+  // Float comparisons and differences below are exact only while the bounds are below 2^24.
+  if (!rows.tabled() || rows.radius() > kMaxRadius || vis.x1 > (1 << 24) || vis.y1 > (1 << 24)) {
     return false;
   }
   std::ptrdiff_t offset[2 * kMaxRadius + 1] = {};
@@ -136,52 +133,32 @@ bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch
   const float loX = static_cast<float>(vis.x0 + radius), hiX = static_cast<float>(vis.x1 - 1 - radius);
   const float loY = static_cast<float>(vis.y0 + radius), hiY = static_cast<float>(vis.y1 - 1 - radius);
   std::uint8_t* const data = counters.data.data();
-  const std::size_t width = counters.width;
-  const std::size_t bands = (static_cast<std::size_t>(vis.y1 - vis.y0) >> kBandShift) + 1;
+  const std::ptrdiff_t width = static_cast<std::ptrdiff_t>(counters.width);
+  const float x0 = static_cast<float>(vis.x0), y0 = static_cast<float>(vis.y0);  // exact below 2^24
   const std::vector<PointF>& positions = batch.positions;
-  const std::size_t n = positions.size();
-
-  std::vector<std::uint32_t> centre(kChunk), sorted(kChunk);
-  std::vector<std::uint32_t> band(kChunk);
-  std::vector<std::uint32_t> start(bands + 1);
-  for (std::size_t first = 0; first < n; first += kChunk) {
-    const std::size_t last = std::min(n, first + kChunk);
-    std::fill(start.begin(), start.end(), 0u);
-    std::size_t inside = 0;
-    for (std::size_t i = first; i < last; ++i) {
-      // The positions stream through once; keep them from evicting the counters.
-      if (i + 64 < n) __builtin_prefetch(&positions[i + 64], 0, 0);
-      const float fx = roundHalfAway(positions[i].x);
-      const float fy = roundHalfAway(positions[i].y);
-      if (!(fx >= loX && fx <= hiX && fy >= loY && fy <= hiY)) {  // NaN lands here too
-        rest.push_back(i);
-        continue;
-      }
-      const std::size_t row = static_cast<std::size_t>(static_cast<std::int64_t>(fy) - vis.y0);
-      const std::size_t column = static_cast<std::size_t>(static_cast<std::int64_t>(fx) - vis.x0);
-      centre[inside] = static_cast<std::uint32_t>(row * width + column);
-      band[inside] = static_cast<std::uint32_t>(row >> kBandShift);
-      ++start[band[inside] + 1u];
-      ++inside;
+  for (std::size_t i = first; i < last; ++i) {
+    const float fx = roundHalfAway(positions[i].x);
+    const float fy = roundHalfAway(positions[i].y);
+    if (!(fx >= loX && fx <= hiX && fy >= loY && fy <= hiY)) {  // NaN lands here too
+      rest.push_back(i);
+      continue;
     }
-    for (std::size_t b = 1; b <= bands; ++b) start[b] += start[b - 1];
-    for (std::size_t k = 0; k < inside; ++k) sorted[start[band[k]]++] = centre[k];
-    for (std::size_t k = 0; k < inside; ++k) {
-      std::uint8_t* base = data + sorted[k];
-      for (std::size_t j = 0; j < count; ++j) {
-        __m128i* p = reinterpret_cast<__m128i*>(base + offset[j]);
-        const __m128i v = _mm_loadu_si128(p);
-        _mm_storeu_si128(p, Saturate ? _mm_adds_epu8(v, mask[j]) : _mm_or_si128(v, mask[j]));
-      }
+    std::uint8_t* const base =
+        data + static_cast<std::ptrdiff_t>(fy - y0) * width + static_cast<std::ptrdiff_t>(fx - x0);
+    for (std::size_t j = 0; j < count; ++j) {
+      __m128i* p = reinterpret_cast<__m128i*>(base + offset[j]);
+      const __m128i v = _mm_loadu_si128(p);
+      _mm_storeu_si128(p, Saturate ? _mm_adds_epu8(v, mask[j]) : _mm_or_si128(v, mask[j]));
     }
   }
   return true;
 }
 #endif
 
-// Counts every marker's covered pixels. `addRow(p, n)` counts n counters from p.
+// Counts the covered pixels of markers [first, last). `addRow(p, n)` counts n counters from p.
 template <bool Saturate, class Count, class AddRow>
-void countCoverage(Counters<Count>& counters, const MarkerBatch& batch, const PixelRect& vis, AddRow addRow) {
+void countCoverage(Counters<Count>& counters, const MarkerBatch& batch, const PixelRect& vis, std::size_t first,
+                   std::size_t last, AddRow addRow) {
   ShapeRows rows;
   const bool square = batch.shape == MarkerShape::square;
   float r = markerRadius(batch.sizes[0]);
@@ -190,19 +167,36 @@ void countCoverage(Counters<Count>& counters, const MarkerBatch& batch, const Pi
 #if defined(__SSE2__)
     if constexpr (sizeof(Count) == 1) {
       std::vector<std::size_t> rest;
-      if (!square && countSmallShapes<Saturate>(counters, batch, vis, rows, rest)) {
+      if (!square && countSmallShapes<Saturate>(counters, batch, vis, first, last, rows, rest)) {
         for (const std::size_t i : rest) countOne(counters, batch, vis, rows, r, i, addRow);
         return;
       }
     }
 #endif
-    for (std::size_t i = 0; i < batch.positions.size(); ++i) countOne(counters, batch, vis, rows, r, i, addRow);
+    for (std::size_t i = first; i < last; ++i) countOne(counters, batch, vis, rows, r, i, addRow);
     return;
   }
-  for (std::size_t i = 0; i < batch.positions.size(); ++i) {
+  for (std::size_t i = first; i < last; ++i) {
     r = markerRadius(batch.sizes[i]);
     if (!square) rows.prepare(batch.shape, r);
     countOne(counters, batch, vis, rows, r, i, addRow);
+  }
+}
+
+// Adds the counts of `from` into `into`, saturating as the counting does (or only keeping the
+// low bit): counts are sums, so counting in parts and adding gives the same counters.
+template <bool Saturate, class Count>
+void mergeCounts(Counters<Count>& into, const Counters<Count>& from) {
+  into.whole += from.whole;
+  Count* a = into.data.data();
+  const Count* b = from.data.data();
+  for (std::size_t i = 0; i < into.data.size(); ++i) {
+    if (!Saturate) {
+      a[i] = static_cast<Count>(a[i] | b[i]);
+    } else {
+      const unsigned sum = unsigned{a[i]} + unsigned{b[i]};
+      a[i] = static_cast<Count>(sum > std::numeric_limits<Count>::max() ? std::numeric_limits<Count>::max() : sum);
+    }
   }
 }
 
@@ -214,6 +208,23 @@ void blendCounted(Canvas& canvas, const Counters<Count>& counters, const PixelRe
     std::uint8_t* p = pixelAt(canvas, vis.x0, y);
     for (std::size_t x = 0; x < counters.width; ++x, p += 4) blender.apply(p, c[x] + counters.whole);
   }
+}
+
+// A large batch is counted in parts of markers on several threads, each into counters of its
+// own, then the parts are added and the pixels blended once.
+template <bool Saturate, class Count, class AddRow>
+void countAndBlend(Canvas& canvas, const MarkerBatch& batch, const PixelRect& vis, AddRow addRow) {
+  const std::size_t n = batch.positions.size();
+  const unsigned threads = threadsFor(n);
+  std::vector<Counters<Count>> parts;
+  parts.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) parts.emplace_back(vis);
+  runTasks(threads, threads, [&](std::size_t t) {
+    const auto [first, last] = chunkRange(n, threads, t);
+    countCoverage<Saturate>(parts[t], batch, vis, first, last, addRow);
+  });
+  for (unsigned t = 1; t < threads; ++t) mergeCounts<Saturate>(parts[0], parts[t]);
+  blendCounted(canvas, parts[0], vis, batch.fills[0]);
 }
 
 }  // namespace
@@ -234,22 +245,15 @@ bool coverageIsWorthIt(const MarkerBatch& batch, const PixelRect& vis) {
 }
 
 void drawMarkersByCoverage(Canvas& canvas, const MarkerBatch& batch, const PixelRect& vis) {
-  const Rgba color = batch.fills[0];
-  if (color.a == 255) {
-    Counters<std::uint8_t> counters(vis);
-    countCoverage<false>(counters, batch, vis, [](std::uint8_t* p, std::int64_t n) { addRun<false>(p, n); });
-    blendCounted(canvas, counters, vis, color);
+  if (batch.fills[0].a == 255) {
+    countAndBlend<false, std::uint8_t>(canvas, batch, vis, [](std::uint8_t* p, std::int64_t n) { addRun<false>(p, n); });
   } else if (allOpaque(canvas, vis)) {
     // Over opaque pixels the repeated rule is settled after 255 steps, so saturating
     // byte counters lose nothing.
-    Counters<std::uint8_t> counters(vis);
-    countCoverage<true>(counters, batch, vis, [](std::uint8_t* p, std::int64_t n) { addRun<true>(p, n); });
-    blendCounted(canvas, counters, vis, color);
+    countAndBlend<true, std::uint8_t>(canvas, batch, vis, [](std::uint8_t* p, std::int64_t n) { addRun<true>(p, n); });
   } else {
     // A translucent pixel may take up to 511 steps to settle.
-    Counters<std::uint16_t> counters(vis);
-    countCoverage<true>(counters, batch, vis, [](std::uint16_t* p, std::int64_t n) { addRunWide(p, n); });
-    blendCounted(canvas, counters, vis, color);
+    countAndBlend<true, std::uint16_t>(canvas, batch, vis, [](std::uint16_t* p, std::int64_t n) { addRunWide(p, n); });
   }
 }
 

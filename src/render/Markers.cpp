@@ -1,5 +1,6 @@
 #include "render/Markers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "render/MarkerCoverage.h"
 #include "render/MarkerGeometry.h"
 #include "render/Region.h"
+#include "scene/WorkerThreads.h"
 
 namespace Tarquell {
 
@@ -84,12 +86,32 @@ void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<P
   if (!vis.valid()) return;
 
   const bool outlined = batch.shape == MarkerShape::square && batch.strokeWidth > 0.0f;
-  if (batch.fills.size() == 1 && !outlined && coverageIsWorthIt(batch, vis)) {
+  const bool counted = batch.fills.size() == 1 && !outlined && coverageIsWorthIt(batch, vis);
+  if (counted) {
+    // Counting is order-free: a large batch is counted in parts on several threads.
     drawMarkersByCoverage(canvas, batch, vis);
     return;
   }
-  MarkerPainter painter(canvas, batch);
-  for (std::size_t i = 0; i < batch.positions.size(); ++i) painter.draw(i, vis);
+  // Marker by marker, a large batch is drawn in horizontal bands, one per thread: each thread
+  // draws every marker in order, cut to its own rows, so each pixel sees the same blends in
+  // the same order.
+  const auto drawBand = [&](const PixelRect& band) {
+    MarkerPainter painter(canvas, batch);
+    for (std::size_t i = 0; i < batch.positions.size(); ++i) painter.draw(i, band);
+  };
+  const std::int64_t rows = vis.y1 - vis.y0;
+  const unsigned threads =
+      static_cast<unsigned>(std::min<std::int64_t>(threadsFor(batch.positions.size()), rows));
+  if (threads <= 1) {
+    drawBand(vis);
+    return;
+  }
+  runTasks(threads, threads, [&](std::size_t b) {
+    PixelRect band = vis;
+    band.y0 = static_cast<std::int32_t>(vis.y0 + rows * static_cast<std::int64_t>(b) / threads);
+    band.y1 = static_cast<std::int32_t>(vis.y0 + rows * static_cast<std::int64_t>(b + 1) / threads);
+    drawBand(band);
+  });
 }
 
 }  // namespace Tarquell

@@ -1,106 +1,225 @@
-// Output files are written to a temporary file beside the target and renamed over it, so an
-// existing file is only ever replaced by a complete file and a failed write leaves nothing behind.
+// An existing regular file is replaced through a rename of a complete new file beside it, so a
+// failed or interrupted write never leaves it half written. Whatever cannot be replaced that way
+// (pipes, devices, descriptors reached through /proc, files with other links or another owner,
+// files in a directory we may not write) is written into, as opening the path would.
 #include "render/OutputFile.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <memory>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace Tarquell {
 
 namespace {
 
-struct FileClose {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+constexpr int kMaxLinkHops = 40;  // the kernel's own limit
+constexpr long kProcFilesystem = 0x9fa0;  // PROC_SUPER_MAGIC
+
+// /proc/<pid>/fd/N and the like lead to an open file, whatever their text says.
+bool isDescriptorLink(const std::filesystem::path& link) {
+  struct statfs fs {};
+  const std::filesystem::path dir = link.parent_path().empty() ? "." : link.parent_path();
+  return ::statfs(dir.c_str(), &fs) == 0 && static_cast<long>(fs.f_type) == kProcFilesystem;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
 };
 
-// A new, exclusively created file beside `target`; null when none can be created.
-std::FILE* createTemporary(const std::filesystem::path& target, std::filesystem::path& name) {
-  // Unpredictable enough to avoid clashes; "x" mode makes a clash fail rather than share.
-  std::mt19937_64 random(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                         static_cast<std::uint64_t>(::getpid()) << 32);
-  const std::filesystem::path dir = target.parent_path();
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-    std::string leaf(1, '.');
-    leaf += target.filename().string();
-    leaf += suffix;
-    name = dir / leaf;
-    if (std::FILE* f = std::fopen(name.c_str(), "wbx")) return f;
-    if (errno != EEXIST) return nullptr;
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
   }
-  return nullptr;
+  return true;
 }
 
-// The file a path names once symbolic links are followed (a dangling link names its target),
-// so that the rename replaces the target and keeps the link.
-std::filesystem::path followLinks(std::filesystem::path path) {
-  std::error_code ec;
-  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)); ++hops) {
+// Temporary names are short, so any valid target name still leaves room for one.
+std::string randomLeaf() {
+  static thread_local std::mt19937_64 random(
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      static_cast<std::uint64_t>(::getpid()) << 32);
+  char leaf[32];
+  std::snprintf(leaf, sizeof leaf, ".tq-%016llx.tmp", static_cast<unsigned long long>(random()));
+  return leaf;
+}
+
+// The name a dangling link would create: its text, followed as the kernel does on create.
+// Only used when the link leads nowhere, so nothing that exists is mistaken for its text.
+std::filesystem::path danglingTarget(std::filesystem::path path, int& error) {
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return path;
     const std::filesystem::path link = std::filesystem::read_symlink(path, ec);
-    if (ec) break;
+    if (ec) {
+      error = ec.value();
+      return {};
+    }
     path = link.is_absolute() ? link : path.parent_path() / link;
   }
-  return path;
+  error = ELOOP;
+  return {};
 }
 
-bool writeAll(std::FILE* file, std::span<const std::uint8_t> bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+// The named file a link leads to, when following its text reaches the very file the kernel
+// opens. Empty when the chain passes through /proc (/dev/stdout, /proc/self/fd/N): those mean
+// the open file itself, which a rename would detach from its descriptor.
+std::filesystem::path linkedRegularFile(const std::filesystem::path& path, const struct stat& opened) {
+  std::filesystem::path candidate = path;
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    struct stat st {};
+    if (::lstat(candidate.c_str(), &st) != 0) return {};
+    if (!S_ISLNK(st.st_mode)) {
+      const bool same = S_ISREG(st.st_mode) && st.st_dev == opened.st_dev && st.st_ino == opened.st_ino;
+      return same ? candidate : std::filesystem::path{};
+    }
+    if (isDescriptorLink(candidate)) return {};
+    std::error_code ec;
+    const std::filesystem::path link = std::filesystem::read_symlink(candidate, ec);
+    if (ec) return {};
+    candidate = link.is_absolute() ? link : candidate.parent_path() / link;
+  }
+  return {};
+}
+
+// Writes into whatever the path opens to. Regular files are cut to the new length afterwards
+// rather than truncated first, so a reader never sees an empty file in between.
+bool writeInPlace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool regular) {
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) return false;
+  if (!writeAll(fd.get(), bytes)) return false;
+  if (regular && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return false;
+  return fd.close();
+}
+
+enum class ReplaceResult { done, directoryNotWritable, failed };
+
+// A complete copy of `bytes` renamed over `target`. The file is unnamed while it is written
+// (O_TMPFILE), so a process killed mid-write leaves nothing behind; it gets a name just before
+// the rename. Filesystems without O_TMPFILE get an exclusively created named file.
+ReplaceResult replaceAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                                const struct stat* existing) {
+  std::filesystem::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  const auto directoryError = [](int error) {
+    return error == EACCES || error == EPERM || error == EROFS ? ReplaceResult::directoryNotWritable
+                                                                : ReplaceResult::failed;
+  };
+  const auto finish = [&](int fd) {
+    if (existing) ::fchmod(fd, existing->st_mode & 07777);  // keep the permissions of the file replaced
+    return writeAll(fd, bytes);
+  };
+
+  std::filesystem::path named;
+  Descriptor unnamed(::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (unnamed.get() >= 0) {
+    if (!finish(unnamed.get())) return ReplaceResult::failed;
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+    for (int attempt = 0; attempt < 16 && named.empty(); ++attempt) {
+      const std::filesystem::path name = dir / randomLeaf();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        named = name;
+      } else if (errno != EEXIST) {
+        break;  // e.g. no /proc: write a named file instead
+      }
+    }
+    if (!named.empty() && !unnamed.close()) {
+      ::unlink(named.c_str());
+      return ReplaceResult::failed;
+    }
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return directoryError(errno);
+  }
+
+  if (named.empty()) {
+    for (int attempt = 0; attempt < 16 && named.empty(); ++attempt) {
+      const std::filesystem::path name = dir / randomLeaf();
+      Descriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      if (fd.get() < 0) {
+        if (errno == EEXIST) continue;
+        return directoryError(errno);
+      }
+      const bool written = finish(fd.get());
+      if (!fd.close() || !written) {
+        ::unlink(name.c_str());
+        return ReplaceResult::failed;
+      }
+      named = name;
+    }
+    if (named.empty()) return ReplaceResult::failed;
+  }
+  if (::rename(named.c_str(), target.c_str()) != 0) {
+    ::unlink(named.c_str());
+    return ReplaceResult::failed;
+  }
+  return ReplaceResult::done;
 }
 
 }  // namespace
 
 void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string_view who) {
-  const auto fail = [&]() -> void {
-    throw std::runtime_error(std::string(who) + ": failed to write '" + path.string() + "'");
+  const auto fail = [&](int error = 0) -> void {
+    std::string message = std::string(who) + ": failed to write '" + path.string() + "'";
+    if (error != 0) message += std::string(": ") + std::strerror(error);
+    throw std::runtime_error(message);
   };
-  std::error_code ec;
-  const std::filesystem::path target = followLinks(path);
-  const std::filesystem::file_status status = std::filesystem::status(target, ec);
-  const bool exists = !ec && std::filesystem::exists(status);
 
-  // Pipes, devices and the like cannot be replaced by a rename: they are written into, as
-  // opening the path would.
-  if (exists && !std::filesystem::is_regular_file(status)) {
-    std::unique_ptr<std::FILE, FileClose> out(std::fopen(target.c_str(), "wb"));
-    if (!out) fail();
-    const bool written = writeAll(out.get(), bytes);
-    if (std::fclose(out.release()) != 0 || !written) fail();
+  struct stat linkStat {};
+  const bool isLink = ::lstat(path.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ELOOP) fail(ELOOP);  // a loop or too long a chain is never replaced by a file
+    if (errno != ENOENT) fail();
+    int error = 0;
+    const std::filesystem::path target = isLink ? danglingTarget(path, error) : path;
+    if (error != 0) fail(error == ELOOP ? ELOOP : 0);
+    if (replaceAtomically(target, bytes, nullptr) != ReplaceResult::done) fail();
     return;
   }
 
+  if (!S_ISREG(st.st_mode)) {
+    if (!writeInPlace(path, bytes, false)) fail();
+    return;
+  }
   // A file that could not be opened for writing is not replaced either.
-  if (exists && ::access(target.c_str(), W_OK) != 0) fail();
+  if (::access(path.c_str(), W_OK) != 0) fail();
 
-  std::filesystem::path temporary;
-  std::unique_ptr<std::FILE, FileClose> file(createTemporary(target, temporary));
-  if (!file) fail();
-  const auto discard = [&] {
-    file.reset();
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-  };
-  const bool written = writeAll(file.get(), bytes);
-  const bool closed = std::fclose(file.release()) == 0;
-  if (!written || !closed) {
-    discard();
-    fail();
+  const std::filesystem::path target = isLink ? linkedRegularFile(path, st) : path;
+  // A new inode would split other hard links off or change the owner: write those in place.
+  const bool replaceable = !target.empty() && st.st_nlink <= 1 && st.st_uid == ::geteuid();
+  if (replaceable) {
+    const ReplaceResult result = replaceAtomically(target, bytes, &st);
+    if (result == ReplaceResult::done) return;
+    if (result == ReplaceResult::failed) fail();
   }
-  // Keep the permissions of a file being replaced.
-  if (exists) std::filesystem::permissions(temporary, status.permissions(), ec);
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) {
-    discard();
-    fail();
-  }
+  if (!writeInPlace(path, bytes, true)) fail();
 }
 
 }  // namespace Tarquell

@@ -1,31 +1,40 @@
-// PNG encoding by stb_image_write.
+// PNG encoding: the bytes stb_image_write writes for an RGBA image (same chunks, same row
+// filters) with its deflate replaced by libdeflate, built without its intermediate copies.
 #include "render/PngOutput.h"
 #include "render/OutputFile.h"
+#include "render/PngFilter.h"
+#include "render/ZlibDeflate.h"
+
+#include <libdeflate.h>
 
 #include <climits>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace Tarquell {
 
 namespace {
 
-struct MallocFree {
-  void operator()(unsigned char* p) const { std::free(p); }
-};
+std::uint8_t* putU32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+  return p + 4;
+}
+
+// A chunk whose `length` data bytes already follow its tag at p + 8: length, tag, CRC.
+std::uint8_t* closeChunk(std::uint8_t* p, const char* tag, std::size_t length) {
+  putU32(p, static_cast<std::uint32_t>(length));
+  std::memcpy(p + 4, tag, 4);
+  const std::uint32_t crc = libdeflate_crc32(0, p + 4, length + 4);
+  return putU32(p + 8 + length, crc);
+}
+
+constexpr std::uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+constexpr std::size_t kHeaderBytes = 8 + 12 + 13;  // signature, IHDR
+constexpr std::size_t kTrailerBytes = 12 + 12;     // IDAT's length, tag and CRC; IEND
 
 }  // namespace
 
@@ -34,18 +43,37 @@ std::vector<std::uint8_t> encodePng(const Canvas& canvas) {
     throw std::runtime_error("CpuRenderer::writePng: image buffer is empty");
   }
   const std::uint64_t rowBytes = std::uint64_t{static_cast<std::uint32_t>(canvas.width)} * 4u;
-  if (canvas.pixels.size() != rowBytes * static_cast<std::uint32_t>(canvas.height)) {
+  const std::uint64_t height = static_cast<std::uint32_t>(canvas.height);
+  if (canvas.pixels.size() != rowBytes * height) {
     throw std::runtime_error("CpuRenderer::writePng: image buffer does not match its size");
   }
-  // The encoder sizes its buffers in int; larger images cannot be encoded safely.
-  if ((rowBytes + 1) * static_cast<std::uint32_t>(canvas.height) > static_cast<std::uint64_t>(INT_MAX / 4)) {
-    return {};
-  }
-  int length = 0;
-  const std::unique_ptr<unsigned char, MallocFree> png(stbi_write_png_to_mem(
-      canvas.pixels.data(), static_cast<int>(rowBytes), canvas.width, canvas.height, 4, &length));
-  if (!png || length <= 0) return {};
-  return std::vector<std::uint8_t>(png.get(), png.get() + length);
+  // Chunk lengths are 31-bit; images near that size are refused as before.
+  if ((rowBytes + 1) * height > static_cast<std::uint64_t>(INT_MAX / 4)) return {};
+
+  const std::size_t filteredBytes = static_cast<std::size_t>((rowBytes + 1) * height);
+  const std::unique_ptr<std::uint8_t[]> filtered(new std::uint8_t[filteredBytes]);
+  filterPngRows(canvas.pixels.data(), static_cast<std::size_t>(rowBytes), static_cast<std::size_t>(rowBytes / 4),
+                static_cast<std::size_t>(height), filtered.get());
+
+  // The bound is about the size of the pixels, but a figure compresses to a few percent of it:
+  // the buffer is left uninitialised so that only the pages written are ever touched.
+  const std::size_t bound = zlibBound(filteredBytes);
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kHeaderBytes + bound + kTrailerBytes]);
+  std::uint8_t* p = buffer.get();
+  std::memcpy(p, kSignature, 8);
+  std::uint8_t* header = p + 8;
+  std::uint8_t* d = header + 8;
+  d = putU32(d, static_cast<std::uint32_t>(canvas.width));
+  d = putU32(d, static_cast<std::uint32_t>(canvas.height));
+  const std::uint8_t depthAndType[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, no interlace
+  std::memcpy(d, depthAndType, 5);
+  std::uint8_t* idat = closeChunk(header, "IHDR", 13);
+
+  const std::size_t zlen = zlibCompress(filtered.get(), filteredBytes, idat + 8, bound);
+  if (zlen == 0 || zlen > static_cast<std::size_t>(INT_MAX)) return {};
+  std::uint8_t* end = closeChunk(idat, "IDAT", zlen);
+  end = closeChunk(end, "IEND", 0);
+  return std::vector<std::uint8_t>(buffer.get(), end);
 }
 
 void writePng(const std::filesystem::path& path, const Canvas& canvas) {

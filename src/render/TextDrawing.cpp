@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/Region.h"
+#include "render/TextPlacement.h"
 
 namespace Tarquell {
 
@@ -67,20 +68,10 @@ struct CoverageSources {
 void drawText(Canvas& canvas, const TextElement& t, const std::optional<PixelRect>& clip,
               const StbTextEngine& engine, GlyphCache& glyphs) {
   if (t.text.empty()) return;
-  const bool vertical = t.orientation == TextOrientation::verticalClockwise ||
-                        t.orientation == TextOrientation::verticalCounterClockwise;
-  const float main = vertical ? t.box.height : t.box.width;
-  const float cross = vertical ? t.box.width : t.box.height;
-  TextWrap wrap;
-  wrap.mode = t.wrapMode;
-  wrap.maxWidthPx = t.wrapMode != TextWrapMode::none ? std::max(0.0f, main) : std::numeric_limits<float>::infinity();
-  const TextLayout layout = engine.layoutText(t.fontFamily, t.fontWeight, t.fontStyle, t.fontSize, t.text, wrap);
-
-  float dx = 0.0f, dy = 0.0f;
-  if (t.hAlign == HAlign::center) dx = (main - layout.width) * 0.5f;
-  else if (t.hAlign == HAlign::right) dx = main - layout.width;
-  if (t.vAlign == VAlign::middle) dy = (cross - layout.height) * 0.5f;
-  else if (t.vAlign == VAlign::bottom) dy = cross - layout.height;
+  const TextPlacement placed = placeText(t, engine);
+  const TextLayout& layout = placed.layout;
+  const float dx = placed.dx, dy = placed.dy;
+  const bool vertical = placed.vertical;
 
   const TextClip tc = textClip(canvas, t, clip);
   if (!tc.drawn) return;

@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "resolve/AxisDomains.h"
+#include "resolve/AxisTicks.h"
+#include "resolve/TickFormat.h"
 #include "resolve/Primitives.h"
 #include "resolve/ResolveError.h"
 #include "spec/Limits.h"
@@ -21,8 +23,13 @@ void checkTickLimits(const AxisSpec& axis, std::string_view axisPath) {
     failResolve("tickCount exceeds the limit of " + std::to_string(kMaxTickCount) + " at '" + std::string(axisPath) +
                 ".tickCount'");
   }
-  if (axis.tickLineVisible && axis.showMinorTicks && axis.minorTickCount > 0 && axis.tickCount > 1) {
-    const std::uint64_t minor = std::uint64_t{axis.minorTickCount} * (axis.tickCount - 1u);
+  if (axis.tickMode == TickMode::values && axis.tickValues.size() > kMaxTickCount) {
+    failResolve("tickValues exceed the limit of " + std::to_string(kMaxTickCount) + " at '" + std::string(axisPath) +
+                ".tickValues'");
+  }
+  const std::uint64_t majors = majorTickBound(axis);
+  if (axis.tickLineVisible && axis.showMinorTicks && axis.minorTickCount > 0 && majors > 1) {
+    const std::uint64_t minor = std::uint64_t{axis.minorTickCount} * (majors - 1u);
     if (minor > kMaxMinorTicks) {
       failResolve("minor ticks exceed the limit of " + std::to_string(kMaxMinorTicks) + " at '" + std::string(axisPath) +
                   ".minorTickCount'");
@@ -32,7 +39,8 @@ void checkTickLimits(const AxisSpec& axis, std::string_view axisPath) {
 
 // Checks shared by measuring and building a visible axis.
 void checkAxisSettings(const AxisSpec& axis, std::string_view axisPath) {
-  if (trimLower(axis.scale) != "linear") {
+  const std::string scale = trimLower(axis.scale);
+  if (scale != "linear" && scale != "log") {
     failResolve("unsupported axis scale '" + axis.scale + "' at '" + std::string(axisPath) + ".scale'");
   }
   if (axis.lineWidth < 0.0f || axis.tickWidth < 0.0f || axis.tickLength < 0.0f || axis.gridWidth < 0.0f) {
@@ -42,10 +50,10 @@ void checkAxisSettings(const AxisSpec& axis, std::string_view axisPath) {
 }
 
 // Tick labels are measured without an explicit position so that only their size counts.
-TextBox measureTickLabel(const AxisSpec& axis, std::uint32_t index, std::uint32_t count, AxisDomain domain,
+TextBox measureTickLabel(const AxisSpec& axis, const AxisTicks& ticks, std::uint32_t index,
                          const ITextEngine* engine, std::string_view axisPath, TextStyle& labelStyle) {
   labelStyle = axis.tickLabel;
-  labelStyle.text = formatTickLabel(tickValue(index, count, domain, axis.invert), axis, axisPath);
+  labelStyle.text = tickLabelText(axis, ticks, index, axisPath);
   labelStyle.box.x.reset();
   labelStyle.box.y.reset();
   TextBox box = measureTextBox(labelStyle, engine, std::string(axisPath) + ".tickLabels[" + std::to_string(index) + "]");
@@ -121,8 +129,16 @@ double tickValue(std::uint32_t index, std::uint32_t count, AxisDomain domain, bo
 std::string formatTickLabel(double value, const AxisSpec& axis, std::string_view axisPath) {
   const std::string format = trimLower(axis.tickLabelFormat);
   if (!format.empty() && format != "auto") {
-    failResolve("unsupported tick label format '" + axis.tickLabelFormat + "' at '" + std::string(axisPath) +
-                ".tickLabelFormat'");
+    const TickPatternParse parsed = parseTickPattern(axis.tickLabelFormat);
+    const std::string at = " at '" + std::string(axisPath) + ".tickLabelFormat'";
+    switch (parsed.status) {
+      case TickPatternStatus::ok: return formatTickPattern(value, parsed.pattern);
+      case TickPatternStatus::precisionTooLarge:
+        failResolve("tick label format precision exceeds the limit of " + std::to_string(kMaxTickLabelPrecision) + at);
+      case TickPatternStatus::widthTooLarge:
+        failResolve("tick label format width exceeds the limit of " + std::to_string(kMaxTickLabelWidth) + at);
+      default: failResolve("unsupported tick label format '" + axis.tickLabelFormat + "'" + at);
+    }
   }
   // to_chars follows the "C" locale's %.6g whatever the process locale says.
   char buffer[64];
@@ -137,14 +153,15 @@ AxisExtent measureAxis(const AxisSpec& axis, bool isX, AxisDomain domain, float 
   if (!axis.visible) return {};
   checkAxisSettings(axis, axisPath);
   const float b = candidateLength;
-  const std::vector<float> positions = tickPositions(b, axis.tickWidth, axis.tickCount);
+  const AxisTicks ticks = axisTicks(axis, domain, b, false);
+  const std::vector<float>& positions = ticks.major;
 
   float start = 0.0f, end = 0.0f, maxLabelWidth = 0.0f, maxLabelHeight = 0.0f;
   if (axis.tickLabel.visible) {
     TextStyle labelStyle;
     for (std::uint32_t i = 0; i < positions.size(); ++i) {
       const float o = positions[i];
-      const TextBox box = measureTickLabel(axis, i, axis.tickCount, domain, engine, axisPath, labelStyle);
+      const TextBox box = measureTickLabel(axis, ticks, i, engine, axisPath, labelStyle);
       const float w = box.width, h = box.height;
       if (isX) {
         start = std::max(start, w * 0.5f - o);
@@ -249,10 +266,9 @@ ResolvedAxis buildAxis(const AxisSpec& axis, bool isX, bool isSecondary, const R
     out.axisLine = segment(start, end, parseColor(axis.lineColor, path + ".lineColor"), axis.lineWidth);
   }
 
-  const std::vector<float> positions = tickPositions(length, axis.tickWidth, axis.tickCount);
-  const std::vector<float> minor = (axis.tickLineVisible && axis.showMinorTicks && axis.minorTickCount > 0)
-                                       ? minorTickPositions(positions, axis.minorTickCount)
-                                       : std::vector<float>{};
+  const AxisTicks ticks = axisTicks(axis, domain, length, axis.tickLineVisible && axis.showMinorTicks);
+  const std::vector<float>& positions = ticks.major;
+  const std::vector<float>& minor = ticks.minor;
 
   const Rgba tickColor = axis.tickLineVisible ? parseColor(axis.tickColor, path + ".tickColor") : Rgba{0, 0, 0, 255};
   const Rgba gridColor = parseColor(axis.gridColor, path + ".gridColor");
@@ -291,7 +307,7 @@ ResolvedAxis buildAxis(const AxisSpec& axis, bool isX, bool isSecondary, const R
     out.tickLabels.reserve(positions.size());
     for (std::uint32_t i = 0; i < positions.size(); ++i) {
       const float o = positions[i];
-      const TextBox box = measureTickLabel(axis, i, axis.tickCount, domain, engine, axisPath, labelStyle);
+      const TextBox box = measureTickLabel(axis, ticks, i, engine, axisPath, labelStyle);
       const float lw = box.width, lh = box.height;
       float x, y;
       if (isX) {

@@ -34,7 +34,8 @@ std::vector<float> tickPositions(float length, float tickWidth, std::uint32_t ti
 std::vector<float> minorTickPositions(const std::vector<float>& major, std::uint32_t minorTickCount);
 // The value shown by tick i of n, following the axis direction when inverted.
 double tickValue(std::uint32_t index, std::uint32_t count, AxisDomain domain, bool invert);
-// Six significant digits in the C notation, independent of the process locale.
+// "auto": six significant digits in the C notation, independent of the process locale; else a
+// printf-style pattern (see TickFormat.h), failing on anything else when the label is made.
 std::string formatTickLabel(double value, const AxisSpec& axis, std::string_view axisPath);
 
 AxisExtent measureAxis(const AxisSpec& axis, bool isX, AxisDomain domain, float candidateLength,

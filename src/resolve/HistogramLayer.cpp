@@ -12,14 +12,13 @@
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "resolve/ScatterLayer.h"
+#include "scene/WorkerThreads.h"
 #include "spec/Limits.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
 
 namespace {
-
-
 
 // The checks on a histogram colour mapping that both stages make, in the same order.
 void checkColorMapping(const ColorMapping& m, const std::string& lp) {
@@ -43,27 +42,114 @@ double medianOf(std::vector<double>& v) {
   return (*mid + below) * 0.5;
 }
 
-// The common case, a numeric column of finite doubles, in a loop without per-row branches on errors.
+// The common case, a numeric column of finite doubles, in loops without per-row branches on errors.
 // Returns false (and leaves the outputs alone) for anything else, which the checked reader handles.
+// The sum runs in row order on one thread (its rounding depends on the order); the range is taken
+// per chunk, on other threads for a large column, and merged in chunk order, which keeps the value
+// a single loop would keep (the first of equal extremes, so the sign of a zero too).
 bool summarizeDoubles(const DataView& column, std::size_t& n, double& sum, double& lo, double& hi) {
   if (column.kind != ColumnKind::number || !column.holds<double>() || column.count == 0 || !column.data) {
     return false;
   }
   const std::span<const double> values = column.elementsAs<double>();
-  double s = 0.0, mn = values[0], mx = values[0];
-  bool finite = true;
-  for (const double v : values) {
-    finite &= std::fabs(v) <= std::numeric_limits<double>::max();
-    s += v;
-    mn = v < mn ? v : mn;
-    mx = v > mx ? v : mx;
+  const unsigned threads = threadsFor(values.size());
+  const std::size_t chunks = threads == 1 ? 1 : std::size_t{threads} * 4;
+  struct Range {
+    double lo, hi;
+    bool finite;
+  };
+  std::vector<Range> ranges(chunks);
+  double total = 0.0;
+  runTasks(chunks + 1, threads, [&](std::size_t task) {
+    if (task == 0) {
+      double s = 0.0;
+      for (const double v : values) s += v;
+      total = s;
+      return;
+    }
+    const auto [begin, end] = chunkRange(values.size(), chunks, task - 1);
+    double mn = values[begin], mx = values[begin];
+    bool finite = true;
+    for (std::size_t i = begin; i < end; ++i) {
+      const double v = values[i];
+      finite &= std::fabs(v) <= std::numeric_limits<double>::max();
+      mn = v < mn ? v : mn;
+      mx = v > mx ? v : mx;
+    }
+    ranges[task - 1] = Range{mn, mx, finite};
+  });
+  Range all = ranges[0];
+  for (std::size_t c = 1; c < chunks; ++c) {
+    all.finite &= ranges[c].finite;
+    all.lo = ranges[c].lo < all.lo ? ranges[c].lo : all.lo;
+    all.hi = ranges[c].hi > all.hi ? ranges[c].hi : all.hi;
   }
-  if (!finite) return false;
+  if (!all.finite) return false;
   n = values.size();
-  sum = s;
-  lo = mn;
-  hi = mx;
+  sum = total;
+  lo = all.lo;
+  hi = all.hi;
   return true;
+}
+
+// The bin of a value: [lo, hi] split into equal bins, inner edges belonging to the upper bin and hi
+// to the last. A product with the precomputed scale lies within 4 ulps of the quotient's result, far
+// below 1e-9 for any bin count allowed; only values that close to a bin edge take the division.
+struct BinRule {
+  double lo, hi, range, bins, scale;
+  std::uint32_t last;
+
+  BinRule(double lo_, double hi_, std::uint32_t binCount)
+      : lo(lo_), hi(hi_), range(hi_ - lo_), bins(binCount), scale(bins / range), last(binCount - 1) {}
+
+  std::uint32_t operator()(double v) const {
+    if (v <= lo) return 0;
+    if (v >= hi) return last;
+    const double q = (v - lo) * scale;
+    // q >= 0 here, so truncation is floor (and cheaper than a library call); NaN or huge q
+    // fails the test below and takes the division.
+    const double fq = q < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(q)) : q;
+    const double f = (q - fq > 1e-9 && q - fq < 1.0 - 1e-9) ? fq : std::floor((v - lo) / range * bins);
+    return f > static_cast<double>(last) ? last : static_cast<std::uint32_t>(f);
+  }
+};
+
+// Counts rows [begin, end) into `copies` interleaved tables of `cells` counters, so that neighbouring
+// rows falling into the same bin do not wait on each other's store.
+template <std::size_t Copies>
+void countRows(const double* values, const std::uint32_t* category, std::size_t begin, std::size_t end,
+               const BinRule& rule, std::size_t cells, std::uint64_t* tables) {
+  const std::size_t binCount = std::size_t{rule.last} + 1;
+  const auto cell = [&](std::size_t r) { return (category ? category[r] * binCount : 0) + rule(values[r]); };
+  std::size_t r = begin;
+  for (; r + Copies <= end; r += Copies) {
+    for (std::size_t k = 0; k < Copies; ++k) ++tables[k * cells + cell(r + k)];
+  }
+  for (; r < end; ++r) ++tables[cell(r)];
+}
+
+// Bin counts of finite doubles, series after series, into `counts` (cells long). A large column is
+// counted in chunks on several threads and the integer tables summed, which is exact in any order.
+void countDoubles(std::span<const double> values, const std::uint32_t* category, const BinRule& rule,
+                  std::size_t cells, std::vector<std::uint64_t>& counts) {
+  // Past this many cells the tables stop fitting in cache, and a table per chunk costs memory.
+  constexpr std::size_t kMaxParallelCells = 65536;
+  constexpr std::size_t kCopyCells = 2048;
+  const unsigned threads = cells <= kMaxParallelCells ? threadsFor(values.size()) : 1u;
+  const std::size_t chunks = threads == 1 ? 1 : std::size_t{threads} * 2;
+  const std::size_t copies = cells <= kCopyCells ? 4 : 1;
+  std::vector<std::uint64_t> tables(chunks * copies * cells, 0);
+  runTasks(chunks, threads, [&](std::size_t c) {
+    const auto [begin, end] = chunkRange(values.size(), chunks, c);
+    std::uint64_t* t = tables.data() + c * copies * cells;
+    if (copies == 4) countRows<4>(values.data(), category, begin, end, rule, cells, t);
+    else countRows<1>(values.data(), category, begin, end, rule, cells, t);
+  });
+  counts.assign(cells, 0);
+  for (std::size_t k = 0; k < chunks * copies; ++k) {
+    const std::uint64_t* t = tables.data() + k * cells;
+    for (std::size_t i = 0; i < cells; ++i) counts[i] += t[i];
+  }
 }
 
 }  // namespace
@@ -149,41 +235,24 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
     seriesCount = m.categories.size();
   }
 
-  // Counts of all series in one flat table, series after series.
-  // Integer tallies, two interleaved tables so that neighbouring rows falling into the same bin do not
-  // wait on each other's store; summed afterwards (exact: counts stay far below 2^53).
+  // Counts of all series in one flat table, series after series (exact: counts stay far below 2^53).
   const std::size_t cells = seriesCount * binCount;
-  std::vector<std::uint64_t> tally(2 * cells, 0);
+  std::vector<std::uint64_t> tally;
   {
-    const double range = hi - lo;
-    const double bins = static_cast<double>(binCount);
-    const double scale = bins / range;
-    const std::uint32_t last = binCount - 1;
+    const BinRule rule(lo, hi, binCount);
     const std::uint32_t* cat = category.empty() ? nullptr : category.data();
-    std::uint64_t* c = tally.data();
-    // The first pass has checked every value, so this one reads the same values again.
-    columns::readNumeric(dataColumn, dataPath, [&](std::size_t r, double v) {
-      std::uint32_t b;
-      if (v <= lo) {
-        b = 0;
-      } else if (v >= hi) {
-        b = last;
-      } else {
-        // A product with the precomputed scale lies within 4 ulps of the quotient's result, far
-        // below 1e-9 for any bin count allowed; only values that close to a bin edge take the division.
-        const double q = (v - lo) * scale;
-        // q >= 0 here, so truncation is floor (and cheaper than a library call); NaN or huge q
-        // fails the test below and takes the division.
-        const double fq = q < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(q)) : q;
-        const double f = (q - fq > 1e-9 && q - fq < 1.0 - 1e-9) ? fq : std::floor((v - lo) / range * bins);
-        b = f > static_cast<double>(last) ? last : static_cast<std::uint32_t>(f);
-      }
-      const std::size_t s = cat ? cat[r] : 0;
-      ++c[(r & 1) * cells + s * binCount + b];
-    });
+    if (dataColumn.holds<double>() && dataColumn.data) {
+      // The first pass has checked every value.
+      countDoubles(dataColumn.elementsAs<double>(), cat, rule, cells, tally);
+    } else {
+      tally.assign(cells, 0);
+      columns::readNumeric(dataColumn, dataPath, [&](std::size_t r, double v) {
+        ++tally[(cat ? cat[r] * std::size_t{binCount} : 0) + rule(v)];
+      });
+    }
   }
   std::vector<double> counts(cells);
-  for (std::size_t i = 0; i < cells; ++i) counts[i] = static_cast<double>(tally[i] + tally[cells + i]);
+  for (std::size_t i = 0; i < cells; ++i) counts[i] = static_cast<double>(tally[i]);
   // Only the median line reads the median, and it is the one step that needs a copy of the data.
   if (layer.histogramStats.showMedianLine) {
     std::vector<double> values;

@@ -10,9 +10,11 @@
 #include <unordered_map>
 
 #include "resolve/FieldAccess.h"
+#include "resolve/LogScale.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "scene/DrawRecords.h"
+#include "scene/WorkerThreads.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
@@ -141,6 +143,13 @@ inline float pixelOf(double value, AxisDomain domain, float origin, float length
   return static_cast<float>(static_cast<double>(length) * g) + origin;
 }
 
+// Log axes place by the logarithm; kept apart so that the linear row loops carry no extra branch.
+float logPixelOf(double value, const AxisDomain& domain, float origin, float length, bool flip) {
+  const double f = logFraction(value, domain);
+  const double g = flip ? 1.0 - f : f;
+  return static_cast<float>(static_cast<double>(length) * g) + origin;
+}
+
 inline float jitterOf(std::uint32_t row, std::uint32_t stream, float amount) {
   if (amount == 0.0f) return 0.0f;
   std::uint32_t h = row ^ (stream + 0x9e3779b9u + (row << 6) + (row >> 2));
@@ -171,10 +180,70 @@ inline Rgba blend(Rgba from, Rgba to, double t) {
   return Rgba{channel(from.r, to.r), channel(from.g, to.g), channel(from.b, to.b), channel(from.a, to.a)};
 }
 
+// Places every marker from the x and y columns, with the checks and messages of the checked
+// reader (the whole x column is checked before y), and the row-order sums when asked. Large
+// columns of doubles are placed in chunks of rows on several threads, each row's result
+// depending on that row alone; each sum stays one loop in row order, since its rounding
+// depends on the order.
+template <class PlaceX, class PlaceY>
+void placeMarkers(const DataView& xColumn, const std::string& xPath, const DataView& yColumn,
+                  const std::string& yPath, std::vector<PointF>& positions, double* sumX, double* sumY,
+                  PlaceX placeX, PlaceY placeY) {
+  const std::size_t n = positions.size();
+  const auto plainDoubles = [n](const DataView& c) { return c.holds<double>() && c.data && c.count == n; };
+  if (!plainDoubles(xColumn) || !plainDoubles(yColumn)) {
+    columns::readNumeric(xColumn, xPath, [&](std::size_t row, double v) {
+      positions[row].x = placeX(v, row);
+      if (sumX) *sumX += v;
+    });
+    columns::readNumeric(yColumn, yPath, [&](std::size_t row, double v) {
+      positions[row].y = placeY(v, row);
+      if (sumY) *sumY += v;
+    });
+    return;
+  }
+  const double* xs = xColumn.elementsAs<double>().data();
+  const double* ys = yColumn.elementsAs<double>().data();
+  const unsigned threads = threadsFor(n);
+  const std::size_t chunks = threads == 1 ? 1 : std::size_t{threads} * 4;
+  std::vector<std::uint8_t> xFinite(chunks), yFinite(chunks);
+  const auto rowOrderSum = [n](const double* v) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < n; ++i) s += v[i];
+    return s;
+  };
+  // Tasks 0 and 1 are the sums, when asked: the longest, so they start first.
+  runTasks(chunks + 2, threads, [&](std::size_t task) {
+    if (task == 0) {
+      if (sumX) *sumX = rowOrderSum(xs);
+      return;
+    }
+    if (task == 1) {
+      if (sumY) *sumY = rowOrderSum(ys);
+      return;
+    }
+    const auto [begin, end] = chunkRange(n, chunks, task - 2);
+    PointF* out = positions.data();
+    bool xOk = true, yOk = true;
+    for (std::size_t i = begin; i < end; ++i) {
+      const double x = xs[i], y = ys[i];
+      xOk &= std::fabs(x) <= std::numeric_limits<double>::max();
+      yOk &= std::fabs(y) <= std::numeric_limits<double>::max();
+      out[i] = PointF{placeX(x, i), placeY(y, i)};
+    }
+    xFinite[task - 2] = xOk;
+    yFinite[task - 2] = yOk;
+  });
+  for (const std::uint8_t ok : xFinite)
+    if (!ok) columns::throwNonFiniteNumeric(xPath);
+  for (const std::uint8_t ok : yFinite)
+    if (!ok) columns::throwNonFiniteNumeric(yPath);
+}
+
 }  // namespace
 
 float mapToPixel(double value, AxisDomain domain, float origin, float length, bool flip) {
-  return pixelOf(value, domain, origin, length, flip);
+  return domain.log ? logPixelOf(value, domain, origin, length, flip) : pixelOf(value, domain, origin, length, flip);
 }
 
 Rgba interpolateColor(Rgba from, Rgba to, double t) { return blend(from, to, t); }
@@ -219,25 +288,31 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
     throw std::runtime_error("resolvePlotIR: scatter x/y field size mismatch at " + inQuotes(lp));
   }
   const ScatterConfig& config = layer.scatterConfig;
-  std::vector<PointF> positions;
+  std::vector<PointF> positions(n);
   double sumX = 0.0, sumY = 0.0;
   {
     const float ox = dataRect.x, lx = dataRect.width, oy = dataRect.y, ly = dataRect.height;
     const bool flipX = xAxis.invert, flipY = !yAxis.invert;
     const float jx = config.jitterX, jy = config.jitterY;
-    columns::readNumeric(xColumn, xPath, [&](std::size_t row, double v) {
-      if (row == 0) positions.reserve(n);
-      positions.push_back(PointF{
-          pixelOf(v, xDomain, ox, lx, flipX) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx),
-          0.0f});
-      sumX += v;
-    });
-    PointF* p = positions.data();
-    columns::readNumeric(yColumn, yPath, [&](std::size_t row, double v) {
-      p[row].y =
-          pixelOf(v, yDomain, oy, ly, flipY) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
-      sumY += v;
-    });
+    // Only the mean point reads the sums.
+    const bool sums = layer.scatterStats.showMeanPoint;
+    const auto place = [&](auto pixelX, auto pixelY) {
+      placeMarkers(
+          xColumn, xPath, yColumn, yPath, positions, sums ? &sumX : nullptr, sums ? &sumY : nullptr,
+          [&](double v, std::size_t row) {
+            return pixelX(v) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx);
+          },
+          [&](double v, std::size_t row) {
+            return pixelY(v) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
+          });
+    };
+    if (!xDomain.log && !yDomain.log) {
+      place([&](double v) { return pixelOf(v, xDomain, ox, lx, flipX); },
+            [&](double v) { return pixelOf(v, yDomain, oy, ly, flipY); });
+    } else {
+      place([&](double v) { return mapToPixel(v, xDomain, ox, lx, flipX); },
+            [&](double v) { return mapToPixel(v, yDomain, oy, ly, flipY); });
+    }
   }
 
   const ScatterStyle& style = layer.scatterStyle;

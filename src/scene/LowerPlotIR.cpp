@@ -1,6 +1,7 @@
 #include "scene/LowerPlotIR.h"
 
 #include <cmath>
+#include <utility>
 #include <variant>
 
 namespace Tarquell {
@@ -20,52 +21,50 @@ Rgba withOpacity(Rgba color, float opacity) {
   return color;
 }
 
-void lowerLayer(const ResolvedLayer& layer, std::vector<DrawCommand>& commands) {
+// The records are moved, not copied: a scatter's positions can be hundreds of MiB.
+void lowerLayer(ResolvedLayer& layer, std::vector<DrawCommand>& commands) {
   const float opacity = clampOpacity(layer.opacity);
-  if (const auto* scatter = std::get_if<ScatterSeries>(&layer.series)) {
-    for (const MarkerBatch& batch : scatter->batches) {
-      MarkerBatch copy = batch;
-      for (Rgba& fill : copy.fills) fill = withOpacity(fill, opacity);
-      copy.stroke = withOpacity(copy.stroke, opacity);
-      commands.emplace_back(std::move(copy));
+  if (auto* scatter = std::get_if<ScatterSeries>(&layer.series)) {
+    for (MarkerBatch& batch : scatter->batches) {
+      for (Rgba& fill : batch.fills) fill = withOpacity(fill, opacity);
+      batch.stroke = withOpacity(batch.stroke, opacity);
+      commands.emplace_back(std::move(batch));
     }
-  } else if (const auto* histogram = std::get_if<HistogramSeries>(&layer.series)) {
-    for (const RectCommand& bar : histogram->bars) {
-      RectCommand copy = bar;
-      copy.fill = withOpacity(copy.fill, opacity);
-      copy.stroke = withOpacity(copy.stroke, opacity);
-      commands.emplace_back(copy);
+  } else if (auto* histogram = std::get_if<HistogramSeries>(&layer.series)) {
+    for (RectCommand& bar : histogram->bars) {
+      bar.fill = withOpacity(bar.fill, opacity);
+      bar.stroke = withOpacity(bar.stroke, opacity);
+      commands.emplace_back(bar);
     }
-    for (const PolylineCommand& line : histogram->lines) {
-      PolylineCommand copy = line;
-      copy.color = withOpacity(copy.color, opacity);
-      commands.emplace_back(std::move(copy));
+    for (PolylineCommand& line : histogram->lines) {
+      line.color = withOpacity(line.color, opacity);
+      commands.emplace_back(std::move(line));
     }
   }
 }
 
-void lowerPanel(const ResolvedPanel& panel, std::vector<DrawCommand>& commands) {
+void lowerPanel(ResolvedPanel& panel, std::vector<DrawCommand>& commands) {
   commands.emplace_back(PushClipRect{panel.clipRect});
-  commands.emplace_back(panel.frame);
-  for (const ResolvedAxis& axis : panel.axes) {
-    for (const PolylineCommand& line : axis.gridLines) commands.emplace_back(line);
+  commands.emplace_back(std::move(panel.frame));
+  for (ResolvedAxis& axis : panel.axes) {
+    for (PolylineCommand& line : axis.gridLines) commands.emplace_back(std::move(line));
   }
-  for (const ResolvedAxis& axis : panel.axes) {
-    if (axis.axisLine) commands.emplace_back(*axis.axisLine);
+  for (ResolvedAxis& axis : panel.axes) {
+    if (axis.axisLine) commands.emplace_back(std::move(*axis.axisLine));
   }
-  for (const ResolvedAxis& axis : panel.axes) {
-    for (const PolylineCommand& tick : axis.ticks) commands.emplace_back(tick);
+  for (ResolvedAxis& axis : panel.axes) {
+    for (PolylineCommand& tick : axis.ticks) commands.emplace_back(std::move(tick));
   }
-  for (const ResolvedAxis& axis : panel.axes) {
-    for (const TextElement& label : axis.tickLabels) commands.emplace_back(label);
+  for (ResolvedAxis& axis : panel.axes) {
+    for (TextElement& label : axis.tickLabels) commands.emplace_back(std::move(label));
   }
-  for (const ResolvedAxis& axis : panel.axes) {
-    if (axis.title) commands.emplace_back(*axis.title);
+  for (ResolvedAxis& axis : panel.axes) {
+    if (axis.title) commands.emplace_back(std::move(*axis.title));
   }
   commands.emplace_back(PushClipRect{panel.dataClipRect});
-  for (const ResolvedLayer& layer : panel.layers) lowerLayer(layer, commands);
+  for (ResolvedLayer& layer : panel.layers) lowerLayer(layer, commands);
   commands.emplace_back(PopClipRect{});
-  if (panel.title) commands.emplace_back(*panel.title);
+  if (panel.title) commands.emplace_back(std::move(*panel.title));
   commands.emplace_back(PopClipRect{});
 }
 
@@ -91,19 +90,21 @@ std::size_t commandCount(const PlotIR& plot) {
 
 }  // namespace
 
-CommandList lowerPlotIR(const PlotIR& plot) {
+CommandList lowerPlotIR(const PlotIR& plot) { return lowerPlotIR(PlotIR(plot)); }
+
+CommandList lowerPlotIR(PlotIR&& plot) {
   CommandList list;
   list.width = plot.width;
   list.height = plot.height;
   list.background = plot.background;
   list.commands.reserve(commandCount(plot));
-  for (const ResolvedPanel& panel : plot.panels) lowerPanel(panel, list.commands);
-  for (const ResolvedLegend& legend : plot.legends) {
-    list.commands.emplace_back(legend.frame);
-    for (const MarkerBatch& icon : legend.icons) list.commands.emplace_back(icon);
-    for (const TextElement& label : legend.labels) list.commands.emplace_back(label);
+  for (ResolvedPanel& panel : plot.panels) lowerPanel(panel, list.commands);
+  for (ResolvedLegend& legend : plot.legends) {
+    list.commands.emplace_back(std::move(legend.frame));
+    for (MarkerBatch& icon : legend.icons) list.commands.emplace_back(std::move(icon));
+    for (TextElement& label : legend.labels) list.commands.emplace_back(std::move(label));
   }
-  if (plot.title) list.commands.emplace_back(*plot.title);
+  if (plot.title) list.commands.emplace_back(std::move(*plot.title));
   return list;
 }
 

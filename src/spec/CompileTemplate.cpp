@@ -137,6 +137,9 @@ void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
   readNumber(a, "tickWidth", axis.tickWidth);
   readNumber(a, "tickLength", axis.tickLength);
   readUint32(a, "tickCount", axis.tickCount);
+  std::string tickMode;
+  readString(a, "tickMode", tickMode);
+  if (findMember(*a.value, "tickMode")) axis.tickMode = parseTickModeAt(tickMode, childPath(a.path, "tickMode"));
   readNumber(a, "tickValueGap", axis.tickValueGap);
   readString(a, "tickLabelFormat", axis.tickLabelFormat);
   readBool(a, "showMinorTicks", axis.showMinorTicks);

@@ -24,6 +24,11 @@ inline constexpr std::uint64_t kMaxHistogramBins = 100000;
 // Bins x colour categories of one histogram layer: the cells counted and drawn.
 inline constexpr std::uint64_t kMaxHistogramCells = 1000000;
 
+// Tick label patterns: digits after the point (precision) and the padded field width. More
+// digits than a double holds only repeat noise, and each character is measured and drawn.
+inline constexpr std::uint32_t kMaxTickLabelPrecision = 30;
+inline constexpr std::uint32_t kMaxTickLabelWidth = 64;
+
 // Font size in pixels; glyph bitmaps grow with its square.
 inline constexpr float kMaxFontSizePx = 4096.0f;
 

@@ -118,6 +118,7 @@ struct AxisSpec {
   float tickWidth = 1.0f;
   float tickLength = 6.0f;
   std::uint32_t tickCount = 5;
+  TickMode tickMode = TickMode::uniform;
   std::vector<double> tickValues;
   float tickValueGap = 2.0f;
   std::string tickLabelFormat = "auto";

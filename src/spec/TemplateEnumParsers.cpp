@@ -45,4 +45,12 @@ FieldType parseFieldTypeAt(std::string_view text, std::string_view path) {
   throwUnsupported("dataset field type", text, path);
 }
 
+TickMode parseTickModeAt(std::string_view text, std::string_view path) {
+  const std::string t = trimLower(text);
+  if (t == "uniform") return TickMode::uniform;
+  if (t == "nice") return TickMode::nice;
+  if (t == "values") return TickMode::values;
+  throwUnsupported("tick mode", text, path);
+}
+
 }  // namespace Tarquell

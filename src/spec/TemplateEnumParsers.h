@@ -11,5 +11,6 @@ namespace Tarquell {
 AxisRole parseAxisRoleAt(std::string_view text, std::string_view path);
 HistogramDataAxis parseHistogramDataAxisAt(std::string_view text, std::string_view path);
 FieldType parseFieldTypeAt(std::string_view text, std::string_view path);
+TickMode parseTickModeAt(std::string_view text, std::string_view path);
 
 }  // namespace Tarquell

@@ -1,5 +1,6 @@
 #include "spec/TemplateReaders.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -181,6 +182,10 @@ void readNumberList(const TemplateNode& parent, std::string_view key, std::vecto
 
 void readNumberList(const TemplateNode& parent, std::string_view key, std::vector<double>& target) {
   readNumberListInto(parent, key, target);
+  // Values set from Python may be NaN or infinite, which no JSON text can hold.
+  for (std::size_t i = 0; i < target.size(); ++i) {
+    if (!std::isfinite(target[i])) throwAtPath(elementPath(childPath(parent.path, key), i), "must be a number");
+  }
 }
 
 }  // namespace Tarquell

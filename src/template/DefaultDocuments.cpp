@@ -40,7 +40,7 @@ namespace {
   R"({"visible":)" visible R"(,"axisLineVisible":true,"tickLineVisible":true,"titlePosition":"center",)" \
   R"("title":)" title R"(,"scale":"linear","min":null,"max":null,"invert":false,"grid":true,)"   \
   R"("gridColor":"#e0e0e0","gridWidth":1,"lineColor":"#666666","lineWidth":1,)"                 \
-  R"("tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickValues":[],)"         \
+  R"("tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","tickValues":[],)" \
   R"("tickValueGap":2.0,"tickLabelFormat":"auto","tickLabel":)" TQ_TICK_LABEL                    \
   R"(,"showMinorTicks":false,"minorTickCount":0})"
 

@@ -1,4 +1,5 @@
 // Glyph rasterisation of the TrueType engine: one anti-aliased coverage bitmap per glyph.
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -104,6 +105,24 @@ GlyphBox StbTextEngine::glyphBitmapBox(std::string_view family, std::uint16_t we
   const float scale = fontSizePx / static_cast<float>(font.unitsPerEm);
   const Outline outline(font, glyphIndexOf(font, codepoint));
   return bitmapBox(outline, scale);
+}
+
+GlyphOutline StbTextEngine::glyphOutline(std::string_view family, std::uint16_t weight, FontStyle style,
+                                         std::uint32_t codepoint, float fontSizePx) const {
+  checkFontSize(fontSizePx, "StbTextEngine::rasterizeGlyph");
+  const FontEntry& font = resolveFont(family, weight, style);
+  GlyphOutline result;
+  result.font = &font;
+  result.glyph = glyphIndexOf(font, codepoint);
+  result.scale = fontSizePx / static_cast<float>(font.unitsPerEm);
+  const Outline outline(font, result.glyph);
+  result.box = bitmapBox(outline, result.scale);
+  result.vertices.reserve(static_cast<std::size_t>(std::max(0, outline.count())));
+  for (int i = 0; i < outline.count(); ++i) {
+    const stbtt_vertex& v = outline.vertices()[i];
+    result.vertices.push_back(OutlineVertex{v.type, v.x, v.y, v.cx, v.cy, v.cx1, v.cy1});
+  }
+  return result;
 }
 
 }  // namespace Tarquell

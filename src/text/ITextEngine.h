@@ -21,6 +21,8 @@ class ITextEngine {
                                 std::string_view text, const TextWrap& wrap) const = 0;
   virtual TextLayout layoutTextToWidth(std::string_view family, std::uint16_t weight, FontStyle style,
                                        float fontSizePx, std::string_view text, float maxWidthPx) const = 0;
+  // Whether some registered font has a glyph for `codepoint`; an engine that cannot tell says so.
+  virtual bool anyFontHasGlyph(std::uint32_t /*codepoint*/) const { return true; }
 };
 
 }  // namespace Tarquell

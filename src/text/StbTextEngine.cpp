@@ -174,6 +174,13 @@ const FontEntry& StbTextEngine::resolveFont(std::string_view family, std::uint16
                            "', and no registered 'Default' fallback");
 }
 
+bool StbTextEngine::anyFontHasGlyph(std::uint32_t codepoint) const {
+  for (const auto& entry : registry_) {
+    if (glyphIndexOf(*entry.second, codepoint) != 0) return true;
+  }
+  return false;
+}
+
 bool StbTextEngine::hasFont(std::string_view family, std::uint16_t weight, FontStyle style) const {
   return findFont(lowerAscii(family), weight, style, false) != nullptr;
 }

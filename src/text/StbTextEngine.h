@@ -54,6 +54,7 @@ class StbTextEngine final : public ITextEngine {
                         std::string_view text, const TextWrap& wrap) const override;
   TextLayout layoutTextToWidth(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
                                std::string_view text, float maxWidthPx) const override;
+  bool anyFontHasGlyph(std::uint32_t codepoint) const override;
 
   GlyphBitmap rasterizeGlyph(std::string_view family, std::uint16_t weight, FontStyle style, std::uint32_t codepoint,
                              float fontSizePx) const;
@@ -61,6 +62,9 @@ class StbTextEngine final : public ITextEngine {
   // rasterising: lets a caller skip glyphs that fall outside what it draws.
   GlyphBox glyphBitmapBox(std::string_view family, std::uint16_t weight, FontStyle style, std::uint32_t codepoint,
                           float fontSizePx) const;
+  // The outline rasterizeGlyph fills, with the same box and errors, for vector output.
+  GlyphOutline glyphOutline(std::string_view family, std::uint16_t weight, FontStyle style, std::uint32_t codepoint,
+                            float fontSizePx) const;
 
  private:
   const FontEntry& resolveFont(std::string_view family, std::uint16_t weight, FontStyle style) const;

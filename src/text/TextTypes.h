@@ -61,4 +61,23 @@ struct GlyphBox {
   int yoff = 0;
 };
 
+// One point of a glyph outline in font units, y up: a move, a line, or a quadratic or
+// cubic curve to (x, y) with its control points.
+struct OutlineVertex {
+  enum Kind : std::uint8_t { move = 1, line = 2, quad = 3, cubic = 4 };
+  std::uint8_t kind = move;
+  std::int16_t x = 0, y = 0, cx = 0, cy = 0, cx1 = 0, cy1 = 0;
+};
+
+// A glyph's outline and the bitmap box rasterizeGlyph would give it: a bitmap pixel (j, i)
+// covers the outline points with x * scale - xoff in [j, j + 1) and -y * scale - yoff in
+// [i, i + 1). `font` and `glyph` identify the outline across sizes.
+struct GlyphOutline {
+  const void* font = nullptr;
+  int glyph = 0;
+  float scale = 0.0f;
+  GlyphBox box;
+  std::vector<OutlineVertex> vertices;  // empty for a glyph without outline
+};
+
 }  // namespace Tarquell

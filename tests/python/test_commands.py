@@ -693,8 +693,8 @@ XY = {"d.x": [1.0, 2.0], "d.y": [3.0, 4.0]}
         ({"figure": {"legends": [{"visible": True, "placement": "bottom", "legendElements": [
             {"label": {"box": {"height": 400}}}]}] * 2}}, {}, RuntimeError,
          "resolvePlotIR: stacked legends exceed their vertical placement area"),
-        ({"panels": [{"xAxis": {"tickLabelFormat": "%.2f"}}]}, {}, RuntimeError,
-         "resolvePlotIR: unsupported tick label format '%.2f' at 'panels[0].xAxis.tickLabelFormat'"),
+        ({"panels": [{"xAxis": {"tickLabelFormat": "%.2s"}}]}, {}, RuntimeError,
+         "resolvePlotIR: unsupported tick label format '%.2s' at 'panels[0].xAxis.tickLabelFormat'"),
         ({"panels": [{"yAxis": {"grid": False, "gridColor": "grey"}}]}, {}, RuntimeError,
          "resolvePlotIR: 'panels[0].yAxis.gridColor' color must start with '#'"),
         (dict(BOUND, panels=[{"layers": BOUND["panels"][0]["layers"] + [
@@ -705,8 +705,8 @@ XY = {"d.x": [1.0, 2.0], "d.y": [3.0, 4.0]}
         ({"layout": {"cols": 0}}, {}, RuntimeError, "resolvePlotIR: layout rows/cols must be greater than zero"),
         ({"panels": [{"yAxis": {"min": 5, "max": 1}}]}, {}, RuntimeError,
          "resolvePlotIR: axis min must be <= max at 'panels[0].yAxis'"),
-        ({"panels": [{"xSecondary": {"scale": "log"}}]}, {}, RuntimeError,
-         "resolvePlotIR: unsupported axis scale 'log' at 'panels[0].xSecondary.scale'"),
+        ({"panels": [{"xSecondary": {"scale": "ln"}}]}, {}, RuntimeError,
+         "resolvePlotIR: unsupported axis scale 'ln' at 'panels[0].xSecondary.scale'"),
         (with_layer(style={"markerShape": "star"}), XY, RuntimeError,
          "resolvePlotIR: unsupported marker shape 'star' at 'panels[0].layers[0].style.markerShape'"),
         (with_layer(type="histogram", mapping={"data": {"field": "x"}}, config={"binCount": 0}), XY, RuntimeError,

@@ -43,6 +43,8 @@ class Seq:
         [1, 2.5, 3],
         (1.0, 2.0),
         [np.float64(1.0), 2],
+        [np.int64(1), np.float32(2.0)],
+        [1.0, np.uint64(2**64 - 1)],
         ["a", "b", ""],
         [],
         range(10),
@@ -66,10 +68,12 @@ def test_accepted_columns_return_the_plot(plot, data):
         ([True, 1.0], TypeError, "with_data() boolean sequences are not supported yet"),
         ([None], TypeError, "with_data() sequence items must be numbers or strings"),
         ([[1.0]], TypeError, "with_data() sequence items must be numbers or strings"),
-        ([np.int64(1)], TypeError, "with_data() sequence items must be numbers or strings"),
+        ([np.bool_(True)], TypeError, "with_data() sequence items must be numbers or strings"),
+        ([np.complex128(1j)], TypeError, "with_data() sequence items must be numbers or strings"),
         ([1.0, "a"], TypeError, "numeric data sequences cannot contain non-numeric values"),
         ([1, True], TypeError, "numeric data sequences cannot contain non-numeric values"),
-        ([1.0, np.int64(1)], TypeError, "numeric data sequences cannot contain non-numeric values"),
+        ([1.0, np.bool_(True)], TypeError, "numeric data sequences cannot contain non-numeric values"),
+        ([np.int8(1), np.complex64(1j)], TypeError, "numeric data sequences cannot contain non-numeric values"),
         (Seq([1.0, None]), TypeError, "numeric data sequences cannot contain non-numeric values"),
         (["a", 1.0], TypeError, "string data sequences cannot contain non-string values"),
         (("a", None), TypeError, "string data sequences cannot contain non-string values"),
@@ -147,7 +151,13 @@ def test_float64_arrays_are_held_without_copy(tmp_path):
     del held
     gc.collect()
     assert alive() is not None  # kept alive by the Plot
-    plot.with_data("d.x", [1.0])  # replacing the column keeps the old storage
+    plot.with_data("d.x", [1.0])  # replacing the column releases the array
+    gc.collect()
+    assert alive() is None
+    held = np.arange(3.0)
+    alive = weakref.ref(held)
+    plot.with_data("d.x", held)
+    del held
     gc.collect()
     assert alive() is not None
     del plot

@@ -49,10 +49,24 @@ def test_set_refuses_other_values(plot, value, error, message):
     assert str(e.value) == message
 
 
-@pytest.mark.parametrize("value", [2**31, -(2**31) - 1, 10**30])
-def test_set_int_outside_32_bits_is_a_cast_error(plot, value):
-    with pytest.raises(RuntimeError):
+@pytest.mark.parametrize("value", [2**31, -(2**63), 2**64 - 1])
+def test_set_takes_any_64_bit_int(plot, value):
+    assert plot.set("figure.width", value) is plot
+    assert plot.set("a.b", MyInt(value)) is plot
+
+
+@pytest.mark.parametrize("value", [2**64, -(2**63) - 1, 10**30, MyInt(-(10**30))])
+def test_set_int_outside_64_bits_is_an_overflow_error(plot, value):
+    with pytest.raises(OverflowError) as e:
         plot.set("figure.width", value)
+    assert str(e.value) == "set() integer for 'figure.width' is outside the 64-bit range"
+
+
+def test_large_ints_reach_the_template_checks(plot, font_path):
+    plot.set_default_font(font_path).set("figure.width", 2**32)
+    with pytest.raises(RuntimeError) as e:
+        plot.get_commands()
+    assert str(e.value) == "compileTemplateToSpec: 'figure.width' is out of uint32 range"
 
 
 def test_value_is_checked_before_the_property(plot):

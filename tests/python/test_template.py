@@ -42,7 +42,7 @@ COMPLETE_EMPTY = (
     '"color":"#222222","overflow":"clip","clip":true,"orientation":"horizontal","wrapMode":"none",'
     '"widthMode":"auto","heightMode":"auto","box":{"x":null,"y":null,"width":null,"height":20}},'
     '"scale":"linear","min":null,"max":null,"invert":false,"grid":true,"gridColor":"#e0e0e0","gridWidth":1,'
-    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,'
+    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform",'
     '"tickValues":[],"tickValueGap":2.0,"tickLabelFormat":"auto",'
     '"tickLabel":{"visible":true,"text":"","fontFamily":"Default","fontSize":12,"fontWeight":400,'
     '"fontStyle":"normal","color":"#333333","overflow":"clip","clip":true,"hAlign":"left","vAlign":"top",'
@@ -54,7 +54,7 @@ COMPLETE_EMPTY = (
     '"color":"#222222","overflow":"clip","clip":true,"orientation":"horizontal","wrapMode":"none",'
     '"widthMode":"auto","heightMode":"auto","box":{"x":null,"y":null,"width":null,"height":20}},'
     '"scale":"linear","min":null,"max":null,"invert":false,"grid":true,"gridColor":"#e0e0e0","gridWidth":1,'
-    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,'
+    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform",'
     '"tickValues":[],"tickValueGap":2.0,"tickLabelFormat":"auto",'
     '"tickLabel":{"visible":true,"text":"","fontFamily":"Default","fontSize":12,"fontWeight":400,'
     '"fontStyle":"normal","color":"#333333","overflow":"clip","clip":true,"hAlign":"left","vAlign":"top",'
@@ -67,7 +67,7 @@ COMPLETE_EMPTY = (
     '"orientation":"horizontal","wrapMode":"none","widthMode":"auto","heightMode":"auto",'
     '"box":{"x":null,"y":null,"width":null,"height":20}},'
     '"scale":"linear","min":null,"max":null,"invert":false,"grid":true,"gridColor":"#e0e0e0","gridWidth":1,'
-    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,'
+    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform",'
     '"tickValues":[],"tickValueGap":2.0,"tickLabelFormat":"auto",'
     '"tickLabel":{"visible":true,"text":"","fontFamily":"Default","fontSize":12,"fontWeight":400,'
     '"fontStyle":"normal","color":"#333333","overflow":"clip","clip":true,"hAlign":"left","vAlign":"top",'
@@ -80,7 +80,7 @@ COMPLETE_EMPTY = (
     '"orientation":"horizontal","wrapMode":"none","widthMode":"auto","heightMode":"auto",'
     '"box":{"x":null,"y":null,"width":null,"height":20}},'
     '"scale":"linear","min":null,"max":null,"invert":false,"grid":true,"gridColor":"#e0e0e0","gridWidth":1,'
-    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,'
+    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform",'
     '"tickValues":[],"tickValueGap":2.0,"tickLabelFormat":"auto",'
     '"tickLabel":{"visible":true,"text":"","fontFamily":"Default","fontSize":12,"fontWeight":400,'
     '"fontStyle":"normal","color":"#333333","overflow":"clip","clip":true,"hAlign":"left","vAlign":"top",'
@@ -157,12 +157,13 @@ def test_plot_failures(files, tmp_path):
         assert str(e.value) == message
 
 
-def test_plot_takes_str_or_bytes_not_path_objects(files, tmp_path):
+def test_plot_takes_str_bytes_and_path_objects(files, tmp_path):
     files("t.json", "{}")
     assert isinstance(_tarquell.plot(path=str(tmp_path / "t")), _tarquell.Plot)
     assert isinstance(_tarquell.plot(str(tmp_path / "t").encode()), _tarquell.Plot)
+    assert isinstance(_tarquell.plot(pathlib.Path(tmp_path / "t")), _tarquell.Plot)
     with pytest.raises(TypeError):
-        _tarquell.plot(pathlib.Path(tmp_path / "t"))
+        _tarquell.plot(3)
 
 
 # --- get_complete_json --------------------------------------------------------------------

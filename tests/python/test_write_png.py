@@ -1,7 +1,13 @@
 """Plot.write_png end to end: the file, its pixels and the failure cases."""
 import os
+import pathlib
+import shutil
+import signal
 import stat
 import struct
+import subprocess
+import sys
+import tempfile
 import zlib
 
 import pytest
@@ -236,7 +242,86 @@ def test_symlink_to_an_existing_file_is_written_through(make_plot, tmp_path):
     assert read_png(target) == (1, 1, [[(0x12, 0x34, 0x56, 255)]])
 
 
-def test_path_must_be_a_str(make_plot, tmp_path):
-    with pytest.raises(TypeError):
-        make_plot(bare_figure(1, 1, "#ffffff")).write_png(tmp_path / "out.png")
-    assert not (tmp_path / "out.png").exists()
+NOBODY = 65534
+
+# Renders the default figure in a child process, which first gives up root or limits file sizes.
+CHILD = """
+import os, resource, signal, sys, _tarquell
+plot = _tarquell.plot(sys.argv[1]).set_default_font(sys.argv[2])
+if sys.argv[4] == "nobody":
+    os.setgid(65534)
+    os.setuid(65534)
+elif sys.argv[4] == "fsize":
+    signal.signal(signal.SIGXFSZ, signal.SIG_DFL)  # Python ignores it; the default kills the process
+    resource.setrlimit(resource.RLIMIT_FSIZE, (4096, 4096))
+plot.write_png(sys.argv[3])
+"""
+
+
+def run_child(tmp_path, font_path, target, mode):
+    template = tmp_path / "default.json"
+    template.write_text("{}")
+    return subprocess.run([sys.executable, "-c", CHILD, str(template), font_path, str(target), mode],
+                          capture_output=True, timeout=120)
+
+
+def test_file_of_another_owner_is_written_in_place(make_plot, tmp_path):
+    plot = make_plot(bare_figure(3, 2, "#336699"))
+    out = tmp_path / "theirs.png"
+    out.write_bytes(b"x" * 10_000)
+    os.chown(out, NOBODY, NOBODY)
+    os.chmod(out, 0o664)
+    before = os.stat(out)
+    plot.write_png(out)
+    after = os.stat(out)
+    assert (after.st_ino, after.st_uid, after.st_gid, stat.S_IMODE(after.st_mode)) == (before.st_ino, NOBODY, NOBODY,
+                                                                                        0o664)
+    assert read_png(out) == (3, 2, [[(0x33, 0x66, 0x99, 255)] * 3] * 2)
+
+
+@pytest.fixture
+def shared_dir(tmp_path):
+    """A directory under /tmp that an unprivileged child can reach (pytest's own are private)."""
+    path = pathlib.Path(tempfile.mkdtemp(prefix="tarquell_"))
+    os.chmod(path, 0o755)
+    yield path
+    os.chmod(path, 0o755)
+    shutil.rmtree(path)
+
+
+def test_writable_file_in_a_read_only_directory_is_written_in_place(tmp_path, font_path, shared_dir):
+    out = shared_dir / "mine.png"
+    out.write_bytes(b"old")
+    os.chown(out, NOBODY, NOBODY)
+    os.chmod(shared_dir, 0o555)
+    done = run_child(tmp_path, font_path, out, "nobody")
+    assert done.returncode == 0, done.stderr
+    assert read_png(out)[:2] == (1200, 800)
+    assert sorted(p.name for p in shared_dir.iterdir()) == ["mine.png"]
+
+    # Without the file, nothing can be written there: the usual failure.
+    missing = shared_dir / "new.png"
+    done = run_child(tmp_path, font_path, missing, "nobody")
+    assert done.returncode != 0
+    assert f"RuntimeError: CpuRenderer::writePng: failed to write '{missing}'" in done.stderr.decode()
+
+
+@pytest.mark.parametrize("existing", [True, False], ids=["existing-file", "new-file"])
+def test_killed_mid_write_leaves_no_temporary_file(tmp_path, font_path, existing):
+    # A file size limit stops the child with SIGXFSZ in the middle of writing the PNG.
+    out_dir = tmp_path / "out"
+    out_dir.mkdir()
+    out = out_dir / "plot.png"
+    if existing:
+        out.write_bytes(b"previous")
+    done = run_child(tmp_path, font_path, out, "fsize")
+    assert done.returncode == -signal.SIGXFSZ, done.stderr
+    assert [p.name for p in out_dir.iterdir()] == (["plot.png"] if existing else [])
+    if existing:
+        assert out.read_bytes() == b"previous"
+
+
+def test_path_objects_are_written_like_their_text(make_plot, tmp_path):
+    plot = make_plot(bare_figure(1, 1, "#123456"))
+    plot.write_png(tmp_path / "out.png")
+    assert read_png(tmp_path / "out.png") == (1, 1, [[(0x12, 0x34, 0x56, 255)]])

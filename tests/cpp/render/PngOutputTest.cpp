@@ -9,7 +9,9 @@
 
 #include "RenderTestSupport.h"
 #include "render/CpuRenderer.h"
+#include "render/PngFilter.h"
 #include "render/PngOutput.h"
+#include "render/ZlibDeflate.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -21,6 +23,28 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
+#pragma GCC diagnostic pop
+
+// stb_image_write with libdeflate behind its deflate hook: the bytes encodePng must match.
+namespace {
+unsigned char* referenceZlib(unsigned char* data, int size, int* outSize, int /*quality*/) {
+  const std::size_t bound = Tarquell::zlibBound(static_cast<std::size_t>(size));
+  auto* out = static_cast<unsigned char*>(std::malloc(bound));
+  *outSize = static_cast<int>(Tarquell::zlibCompress(data, static_cast<std::size_t>(size), out, bound));
+  return out;
+}
+}  // namespace
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STBIW_ZLIB_COMPRESS referenceZlib
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
 using namespace Tarquell;
@@ -87,6 +111,65 @@ TEST_F(PngOutput, KeepsPixelsAndAlphaUnchanged) {
   EXPECT_EQ(static_cast<int>(head[24]), 8);
   EXPECT_EQ(static_cast<int>(head[25]), 6);
   EXPECT_EQ(static_cast<int>(head[28]), 0);
+}
+
+// Random canvases with noise, gradients, flat runs and translucent pixels, so that every row
+// filter wins somewhere and the vector loops see every tail length.
+std::vector<Canvas> mixedCanvases() {
+  std::mt19937 gen(5);
+  std::vector<Canvas> canvases;
+  for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {5, 1}, {17, 9}, {31, 40}, {64, 33}, {257, 20}}) {
+    Canvas c = makeCanvas(w, h);
+    for (int y = 0; y < h; ++y) {
+      const int kind = static_cast<int>(gen() % 6);
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* p = &c.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
+        for (int k = 0; k < 4; ++k) {
+          switch (kind) {
+            case 0: p[k] = static_cast<std::uint8_t>(gen()); break;                 // noise
+            case 1: p[k] = static_cast<std::uint8_t>(x * (k + 1) + y); break;       // horizontal ramp
+            case 2: p[k] = static_cast<std::uint8_t>(y * 7 + k); break;             // flat rows
+            case 3: p[k] = static_cast<std::uint8_t>((x + y) * 3 + (gen() & 3)); break;  // noisy ramp
+            case 4: p[k] = static_cast<std::uint8_t>(x * y + k * 40); break;        // diagonal
+            default: break;                                                          // white
+          }
+        }
+      }
+    }
+    canvases.push_back(std::move(c));
+  }
+  return canvases;
+}
+
+TEST(PngEncoding, SameBytesAsStbWithTheSameDeflateAndDecodesToTheCanvas) {
+  int filtersSeen[5] = {};
+  for (const Canvas& c : mixedCanvases()) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    int length = 0;
+    unsigned char* ref = stbi_write_png_to_mem(c.pixels.data(), c.width * 4, c.width, c.height, 4, &length);
+    ASSERT_NE(ref, nullptr);
+    const std::vector<std::uint8_t> expected(ref, ref + length);
+    std::free(ref);
+    const std::vector<std::uint8_t> png = encodePng(c);
+    EXPECT_EQ(png, expected);
+
+    int w = 0, h = 0, n = 0;
+    stbi_uc* back = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);
+    ASSERT_NE(back, nullptr);
+    Canvas decoded;
+    decoded.width = w;
+    decoded.height = h;
+    decoded.pixels.assign(back, back + static_cast<std::size_t>(w) * h * 4);
+    stbi_image_free(back);
+    EXPECT_EQ(firstDifference(decoded, c), "");
+
+    const std::size_t rowBytes = static_cast<std::size_t>(c.width) * 4 + 1;
+    std::vector<std::uint8_t> filtered(rowBytes * static_cast<std::size_t>(c.height));
+    filterPngRows(c.pixels.data(), static_cast<std::size_t>(c.width) * 4, static_cast<std::size_t>(c.width),
+                  static_cast<std::size_t>(c.height), filtered.data());
+    for (std::size_t y = 0; y < static_cast<std::size_t>(c.height); ++y) ++filtersSeen[filtered[y * rowBytes]];
+  }
+  for (int f = 0; f < 5; ++f) EXPECT_GT(filtersSeen[f], 0) << "filter " << f << " never chosen";
 }
 
 TEST_F(PngOutput, ReplacesAnExistingFileWhole) {

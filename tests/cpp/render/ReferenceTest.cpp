@@ -10,6 +10,7 @@
 #include "RenderTestSupport.h"
 #include "render/Markers.h"
 #include "render/Primitives.h"
+#include "scene/WorkerThreads.h"
 
 using namespace Tarquell;
 using namespace RenderTest;
@@ -139,6 +140,54 @@ TEST(MatchesReference, MarkersCoveringEverything) {
       RefRaster::markers(ref, one, clip);
     }
     ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round << " shape " << int(shape);
+  }
+}
+
+// Large batches are drawn on several threads (forced here for small batches): counted in
+// parts of markers and added, or marker by marker in horizontal bands that markers straddle.
+// Every pixel must get the blends of drawing the list in order.
+TEST(MatchesReference, MarkerBatchesDrawnOnThreads) {
+  Random rnd(404);
+  const StbTextEngine noFonts;
+  for (const unsigned threads : {2u, 3u, 7u}) {
+    const ScopedParallelPolicy parallel({threads, 0});
+    for (int round = 0; round < 40; ++round) {
+      CommandList list;
+      list.width = kW;
+      list.height = round % 10 == 0 ? 2 : kH;  // fewer rows than threads too
+      list.background = rnd.color();
+      const int count = rnd.integer(1, 6);
+      for (int c = 0; c < count; ++c) {
+        if (rnd.chance(0.2)) {
+          list.commands.emplace_back(PushClipRect{RectF{rnd.coord(kW), rnd.coord(kH), rnd.real(0, 60), rnd.real(0, 50)}});
+          continue;
+        }
+        MarkerBatch b;
+        b.shape = static_cast<MarkerShape>(rnd.integer(0, 3));
+        const int n = rnd.chance(0.5) ? rnd.integer(200, 3000) : rnd.integer(1, 40);
+        for (int i = 0; i < n; ++i) b.positions.push_back({rnd.coord(kW), rnd.coord(kH)});
+        if (rnd.chance(0.7)) b.sizes = {float(rnd.integer(0, 14))};
+        else for (int i = 0; i < n; ++i) b.sizes.push_back(rnd.real(-1.0f, 30.0f));
+        if (rnd.chance(0.6)) {
+          b.fills = {rnd.color()};
+        } else {
+          const Rgba palette[3] = {rnd.color(), rnd.color(), rnd.color()};
+          for (int i = 0; i < n; ++i) b.fills.push_back(palette[rnd.integer(0, 2)]);
+        }
+        b.stroke = rnd.color();
+        b.strokeWidth = rnd.chance(0.7) ? 0.0f : rnd.real(0.0f, 4.0f);
+        list.commands.emplace_back(std::move(b));
+      }
+      const Canvas fast = renderCommandList(list, noFonts);
+
+      Canvas ref = makeCanvas(kW, static_cast<int>(list.height), list.background);
+      ClipStack clips;
+      for (const DrawCommand& command : list.commands) {
+        if (const auto* push = std::get_if<PushClipRect>(&command)) pushClipRect(clips, ref, push->rect);
+        else if (const auto* batch = std::get_if<MarkerBatch>(&command)) RefRaster::markers(ref, *batch, currentClip(clips));
+      }
+      ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round << ", " << threads << " threads";
+    }
   }
 }
 

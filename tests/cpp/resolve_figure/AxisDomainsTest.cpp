@@ -148,8 +148,8 @@ TEST(AxisDomains, Failures) {
       {"dataset index guard",
        [](PanelData& d) { std::get<ScatterBinding>(d.addScatter({1}).binding).datasetIndex = 9; },
        "resolvePlotIR: scatter dataset index out of range at 'panels[0].layers[0]'"},
-      {"scale of an unused hidden axis", [](PanelData& d) { d.panel.xSecondary.scale = "log"; },
-       "resolvePlotIR: unsupported axis scale 'log' at 'panels[0].xSecondary.scale'"},
+      {"scale of an unused hidden axis", [](PanelData& d) { d.panel.xSecondary.scale = "symlog"; },
+       "resolvePlotIR: unsupported axis scale 'symlog' at 'panels[0].xSecondary.scale'"},
       {"scale of a derived axis",
        [](PanelData& d) {
          d.addHistogram({1, 2}, HistogramDataAxis::x, 2);

@@ -70,15 +70,25 @@ TEST(TickLabels, ValuesFollowTheDomainAndItsDirection) {
   EXPECT_EQ(labels({0, 10}, 3, true), (std::vector<std::string>{"10", "5", "0"}));
 }
 
-TEST(TickLabels, FormatMustBeAuto) {
+TEST(TickLabels, FormatIsAutoOrAPattern) {
   AxisSpec axis;
   for (const char* accepted : {"auto", "AUTO ", "", " \t"}) {
     axis.tickLabelFormat = accepted;
     EXPECT_EQ(formatTickLabel(1.5, axis, "panels[0].yAxis"), "1.5");
   }
   axis.tickLabelFormat = "%.2f";
-  expectRuntimeError([&] { formatTickLabel(1.5, axis, "panels[0].yAxis"); },
-                     "resolvePlotIR: unsupported tick label format '%.2f' at 'panels[0].yAxis.tickLabelFormat'");
+  EXPECT_EQ(formatTickLabel(1.5, axis, "panels[0].yAxis"), "1.50");
+  const std::pair<const char*, const char*> refused[] = {
+      {"%s", "resolvePlotIR: unsupported tick label format '%s' at 'panels[0].yAxis.tickLabelFormat'"},
+      {" auto%d%d", "resolvePlotIR: unsupported tick label format ' auto%d%d' at 'panels[0].yAxis.tickLabelFormat'"},
+      {"%.1000f", "resolvePlotIR: tick label format precision exceeds the limit of 30 at "
+                  "'panels[0].yAxis.tickLabelFormat'"},
+      {"%100d", "resolvePlotIR: tick label format width exceeds the limit of 64 at 'panels[0].yAxis.tickLabelFormat'"},
+  };
+  for (const auto& [format, message] : refused) {
+    axis.tickLabelFormat = format;
+    expectRuntimeError([&] { formatTickLabel(1.5, axis, "panels[0].yAxis"); }, message);
+  }
 }
 
 // Default panel in the default cell: axis area (36, 76, 1128, 688). Tick labels "0" .. "1" at
@@ -223,14 +233,14 @@ TEST(BuildAxis, RejectsBadSettingsOnlyOnVisibleAxes) {
     bool measured;  // also reported while measuring
   };
   const Case cases[] = {
-      {[](AxisSpec& a) { a.scale = "Log"; }, "resolvePlotIR: unsupported axis scale 'Log' at 'panels[0].xAxis.scale'",
+      {[](AxisSpec& a) { a.scale = "Log2"; }, "resolvePlotIR: unsupported axis scale 'Log2' at 'panels[0].xAxis.scale'",
        true},
       {[](AxisSpec& a) { a.tickLength = -1; },
        "resolvePlotIR: negative axis widths/lengths are not allowed at 'panels[0].xAxis'", true},
       {[](AxisSpec& a) { a.gridWidth = -0.5f; },
        "resolvePlotIR: negative axis widths/lengths are not allowed at 'panels[0].xAxis'", true},
-      {[](AxisSpec& a) { a.tickLabelFormat = "%.2f"; },
-       "resolvePlotIR: unsupported tick label format '%.2f' at 'panels[0].xAxis.tickLabelFormat'", true},
+      {[](AxisSpec& a) { a.tickLabelFormat = "%.2s"; },
+       "resolvePlotIR: unsupported tick label format '%.2s' at 'panels[0].xAxis.tickLabelFormat'", true},
       {[](AxisSpec& a) { a.tickLabel.fontFamily = "Negative"; },
        "resolvePlotIR: measured tick label size is negative at 'panels[0].xAxis'", true},
       {[](AxisSpec& a) {

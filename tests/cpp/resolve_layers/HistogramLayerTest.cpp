@@ -10,6 +10,7 @@
 
 #include "LayerTestSupport.h"
 #include "resolve/HistogramLayer.h"
+#include "scene/WorkerThreads.h"
 
 using namespace Tarquell;
 using layers_test::expectRuntimeError;
@@ -366,35 +367,75 @@ TEST_F(HistogramLayerTest, ResolveErrors) {
   }
 }
 
-// Binning takes a faster path than the literal quotient; values on and around every edge, and random
-// ones, must land in the bin the literal rule gives.
+// Binning takes a faster path than the literal quotient, and large columns are summarised and
+// counted in chunks on several threads (forced here for small ones); values on and around every
+// edge, and random ones, must land in the bin the literal rule gives, with or without colour
+// categories, and the mean must be the row-order sum's.
 TEST_F(HistogramLayerTest, BinsMatchTheLiteralRuleNearEdges) {
   std::mt19937_64 random(7);
-  for (const std::uint32_t binCount : {3u, 7u, 50u, 1000u, 100000u}) {
-    const double lo = -3.7, hi = 1234.56789;
-    data = {lo, hi};
-    for (std::uint32_t k = 0; k <= binCount; k += 1 + binCount / 2000) {
-      const double edge = (static_cast<double>(k) / binCount) * (hi - lo) + lo;
-      for (const double v : {edge, std::nextafter(edge, lo), std::nextafter(edge, hi)}) {
-        if (v >= lo && v <= hi) data.push_back(v);
+  for (const ParallelPolicy policy : {ParallelPolicy{1, 0}, ParallelPolicy{2, 0}, ParallelPolicy{5, 0}}) {
+    const ScopedParallelPolicy scoped(policy);
+    for (const std::uint32_t binCount : {3u, 7u, 50u, 1000u, 100000u}) {
+      const double lo = -3.7, hi = 1234.56789;
+      data = {hi};
+      for (std::uint32_t k = 0; k <= binCount; k += 1 + binCount / 2000) {
+        const double edge = (static_cast<double>(k) / binCount) * (hi - lo) + lo;
+        for (const double v : {edge, std::nextafter(edge, lo), std::nextafter(edge, hi)}) {
+          if (v >= lo && v <= hi) data.push_back(v);
+        }
       }
-    }
-    std::uniform_real_distribution<double> uniform(lo, hi);
-    for (int i = 0; i < 2000; ++i) data.push_back(uniform(random));
-    resetData();
-    layer.histogramConfig.binCount = binCount;
+      std::uniform_real_distribution<double> uniform(lo, hi);
+      for (int i = 0; i < 2000; ++i) data.push_back(uniform(random));
+      data.push_back(lo);  // the minimum late, in another chunk than the maximum
+      resetData();
+      layer.histogramConfig.binCount = binCount;
+      const bool colored = binCount <= 1000;
+      std::vector<std::string> labels;
+      for (std::size_t r = 0; r < data.size(); ++r) labels.push_back(r % 3 == 0 ? "a" : "b");
+      if (colored) colorBy(labels, {"a", "b"}, {"#ff0000", "#0000ff"});
 
-    std::vector<double> expected(binCount, 0.0);
-    for (const double v : data) {
-      std::uint32_t b = binCount - 1;
-      if (v <= lo) {
-        b = 0;
-      } else if (v < hi) {
-        const double f = std::floor((v - lo) / (hi - lo) * binCount);
-        b = f > binCount - 1 ? binCount - 1 : static_cast<std::uint32_t>(f);
+      std::vector<double> expected(2 * std::size_t{binCount}, 0.0);
+      double sum = 0.0;
+      for (std::size_t r = 0; r < data.size(); ++r) {
+        const double v = data[r];
+        sum += v;
+        std::uint32_t b = binCount - 1;
+        if (v <= lo) {
+          b = 0;
+        } else if (v < hi) {
+          const double f = std::floor((v - lo) / (hi - lo) * binCount);
+          b = f > binCount - 1 ? binCount - 1 : static_cast<std::uint32_t>(f);
+        }
+        expected[(colored && labels[r] == "b" ? binCount : 0) + b] += 1.0;
       }
-      expected[b] += 1.0;
+      const std::string where = "binCount " + std::to_string(binCount) + ", " +
+                                std::to_string(policy.maxThreads) + " threads";
+      const HistogramPrecompute p = precompute();
+      EXPECT_EQ(p.edges.front(), lo) << where;
+      EXPECT_EQ(p.edges.back(), hi) << where;
+      EXPECT_EQ(p.mean, sum / static_cast<double>(data.size())) << where;
+      if (colored) {
+        ASSERT_EQ(p.bins.size(), 2u);
+        EXPECT_EQ(seriesValues(p, 0), std::vector<double>(expected.begin(), expected.begin() + binCount)) << where;
+        EXPECT_EQ(seriesValues(p, 1), std::vector<double>(expected.begin() + binCount, expected.end())) << where;
+      } else {
+        EXPECT_EQ(seriesValues(p), std::vector<double>(expected.begin(), expected.begin() + binCount)) << where;
+      }
+      binding.color.reset();
     }
-    EXPECT_EQ(seriesValues(precompute()), expected) << "binCount " << binCount;
+  }
+}
+
+// A non-finite value anywhere, in any chunk, is refused as on one thread.
+TEST_F(HistogramLayerTest, NonFiniteValueRefusedInEveryMode) {
+  for (const unsigned threads : {1u, 3u}) {
+    const ScopedParallelPolicy scoped({threads, 0});
+    for (const std::size_t at : {std::size_t{0}, std::size_t{500}, std::size_t{999}}) {
+      data.assign(1000, 1.5);
+      data[at] = std::numeric_limits<double>::quiet_NaN();
+      resetData();
+      expectRuntimeError([&] { precompute(); },
+                         "resolvePlotIR: non-finite numeric value at '" + kHistogramLayer + ".mapping.data.field'");
+    }
   }
 }

@@ -3,11 +3,13 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "LayerTestSupport.h"
 #include "resolve/ScatterLayer.h"
+#include "scene/WorkerThreads.h"
 
 using namespace Tarquell;
 using layers_test::expectRuntimeError;
@@ -375,5 +377,45 @@ TEST_F(ScatterLayerTest, Errors) {
     datasets = {BoundDataset{3, {numberColumn(xs), numberColumn(ys)}}};
     c.setup();
     expectRuntimeError([&] { run(); }, c.message);
+  }
+}
+
+// Large columns are placed in chunks on several threads (forced here for a small one): every
+// position, the mean point's row-order sums and the first error are those of one thread.
+TEST_F(ScatterLayerTest, PositionsFromThreadsMatchOneThread) {
+  std::mt19937_64 random(3);
+  std::normal_distribution<double> normal(0.0, 1e3);
+  xs.clear();
+  ys.clear();
+  for (int i = 0; i < 5003; ++i) {
+    xs.push_back(normal(random));
+    ys.push_back(normal(random) * 1e-3);
+  }
+  datasets = {BoundDataset{static_cast<std::uint32_t>(xs.size()), {numberColumn(xs), numberColumn(ys)}}};
+  xDomain = {-3000, 2500};
+  yDomain = {-2, 3};
+  yAxis.invert = true;
+  layer.scatterConfig.jitterX = 3.0f;
+  layer.scatterStats.showMeanPoint = true;
+  std::vector<MarkerBatch> serial;
+  {
+    const ScopedParallelPolicy one({1, 0});
+    serial = run();
+  }
+  ASSERT_EQ(serial.size(), 2u);
+  for (const unsigned threads : {2u, 3u, 8u}) {
+    const ScopedParallelPolicy many({threads, 0});
+    const auto batches = run();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].positions, serial[0].positions) << threads << " threads";
+    EXPECT_EQ(batches[1].positions, serial[1].positions) << threads << " threads";
+  }
+  // A NaN in y after one in x: x is read first, on any number of threads.
+  xs[4000] = std::numeric_limits<double>::quiet_NaN();
+  ys[10] = std::numeric_limits<double>::infinity();
+  for (const unsigned threads : {1u, 3u}) {
+    const ScopedParallelPolicy scoped({threads, 0});
+    expectRuntimeError([&] { run(); }, "resolvePlotIR: non-finite numeric value at '" + kScatterLayer +
+                                           ".mapping.x.field'");
   }
 }

@@ -87,6 +87,7 @@ void expectAxis(const AxisSpec& a, bool visible, const TextDefaults& title) {
   EXPECT_EQ(a.tickWidth, 1.0f);
   EXPECT_EQ(a.tickLength, 6.0f);
   EXPECT_EQ(a.tickCount, 5u);
+  EXPECT_EQ(a.tickMode, TickMode::uniform);
   EXPECT_TRUE(a.tickValues.empty());
   EXPECT_EQ(a.tickValueGap, 2.0f);
   EXPECT_EQ(a.tickLabelFormat, "auto");

@@ -49,7 +49,7 @@ const char* const kFullTemplate = R"({
       "visible": false, "axisLineVisible": false, "tickLineVisible": false, "titlePosition": "start",
       "scale": "log", "min": -1, "max": 1, "invert": true, "grid": false, "gridColor": "#080808",
       "gridWidth": 29, "lineColor": "#090909", "lineWidth": 30, "tickColor": "#0a0a0a", "tickWidth": 31,
-      "tickLength": 32, "tickCount": 33, "tickValueGap": 34, "tickLabelFormat": ".2f",
+      "tickLength": 32, "tickCount": 33, "tickMode": " Values", "tickValueGap": 34, "tickLabelFormat": ".2f",
       "showMinorTicks": true, "minorTickCount": 35, "tickValues": [0.25, 0.5],
       "tickLabel": {"fontSize": 36}, "title": {"text": "xt"}
     },
@@ -198,6 +198,7 @@ TEST(CompileFields, EveryKeyFillsItsField) {
   EXPECT_EQ(x.tickWidth, 31);
   EXPECT_EQ(x.tickLength, 32);
   EXPECT_EQ(x.tickCount, 33u);
+  EXPECT_EQ(x.tickMode, TickMode::values);
   EXPECT_EQ(x.tickValueGap, 34);
   EXPECT_EQ(x.tickLabelFormat, ".2f");
   EXPECT_TRUE(x.showMinorTicks);

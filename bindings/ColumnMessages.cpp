@@ -1,0 +1,32 @@
+#include "ColumnMessages.h"
+
+#include <pybind11/pybind11.h>
+
+namespace Tarquell {
+namespace {
+
+std::string columnPrefix(const ColumnContext& context) {
+  return std::string(context.caller) + "() column '" + std::string(context.field) + "'";
+}
+
+}  // namespace
+
+void throwMissingValue(const ColumnContext& context, std::uint64_t row) {
+  throw pybind11::type_error(columnPrefix(context) + " has a missing value at row " + std::to_string(row));
+}
+
+void throwDatesRefused(const ColumnContext& context) {
+  throw pybind11::type_error(columnPrefix(context) +
+                             " holds dates or durations, which are not supported yet (no time axes)");
+}
+
+void throwUnsupportedType(const ColumnContext& context, std::string_view typeName) {
+  throw pybind11::type_error(columnPrefix(context) + " has type '" + std::string(typeName) +
+                             "', which is neither numeric nor string");
+}
+
+void throwNotOneColumn(const ColumnContext& context, std::string_view what) {
+  throw pybind11::value_error(columnPrefix(context) + " must be one-dimensional, got " + std::string(what));
+}
+
+}  // namespace Tarquell

@@ -1,0 +1,23 @@
+#pragma once
+// The errors of attaching one column, naming the call and the dataset field.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Tarquell {
+
+struct ColumnContext {
+  std::string_view caller;  // "with_data" or "with_dataset"
+  std::string_view field;   // "dataset.field" as given
+};
+
+// TypeError "<caller>() column '<field>' has a missing value at row <row>".
+[[noreturn]] void throwMissingValue(const ColumnContext& context, std::uint64_t row);
+// TypeError: dates and durations have no axis yet.
+[[noreturn]] void throwDatesRefused(const ColumnContext& context);
+// TypeError naming a type that is neither numeric nor string.
+[[noreturn]] void throwUnsupportedType(const ColumnContext& context, std::string_view typeName);
+// ValueError for data of two or more dimensions, or a whole table given as one column.
+[[noreturn]] void throwNotOneColumn(const ColumnContext& context, std::string_view what);
+
+}  // namespace Tarquell

@@ -1,0 +1,25 @@
+#pragma once
+// The storage behind one attached column, owned or held by the Plot.
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bind/DatasetStore.h"
+
+namespace Tarquell {
+
+struct HeldColumn {
+  ColumnKind kind = ColumnKind::number;
+  // A float64 NumPy array read without a copy. Its buffer is requested afresh at every render,
+  // since the array can be resized or reshaped after it was attached.
+  pybind11::object array;
+  std::vector<double> numbers;       // used when `array` is empty and kind is number
+  std::vector<std::string> strings;  // used when kind is string
+};
+
+// One entry per attached key: replacing a column releases the storage of the old one.
+using HeldColumns = std::unordered_map<DatasetKey, HeldColumn, DatasetKeyHash>;
+
+}  // namespace Tarquell

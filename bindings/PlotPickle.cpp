@@ -1,0 +1,124 @@
+#include "PlotPickle.h"
+
+#include <pybind11/numpy.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <memory>
+#include <string>
+
+#include "DataIngestion.h"
+#include "PlotLock.h"
+#include "RenderCalls.h"
+
+namespace py = pybind11;
+
+namespace Tarquell {
+namespace {
+
+constexpr int kStateVersion = 1;
+
+// The document exactly as held: the shortest text that reads back to the same doubles (hence
+// full-precision parsing), duplicate keys and NaN included.
+std::string templateText(const TemplateDocument& document) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
+                    rapidjson::kWriteNanAndInfFlag>
+      writer(buffer);
+  document.Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+void readTemplateText(TemplateDocument& document, const std::string& text) {
+  document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseNanAndInfFlag>(text.data(), text.size());
+  if (document.HasParseError() || !document.IsObject()) throw py::value_error("Plot pickle holds no readable template");
+}
+
+// The same text engine as `from` has: its default font registered again from its path, so a
+// font file deleted since fails here with the font loader's own error.
+void copyFont(const PyPlot& from, PyPlot& to) {
+  if (from.ownEngine) setDefaultFont(to, from.defaultFontPath);
+}
+
+// Columns as data: a held array's current contents, never the array object itself.
+HeldColumn copiedData(const HeldColumn& column, const DataView& view) {
+  HeldColumn copy;
+  copy.kind = column.kind;
+  if (column.kind == ColumnKind::string) {
+    copy.strings = column.strings;
+  } else {
+    const auto numbers = view.elementsAs<double>();
+    copy.numbers.assign(numbers.begin(), numbers.end());
+  }
+  return copy;
+}
+
+std::unique_ptr<PyPlot> clonePlot(PyPlot& plot, bool deep) {
+  PlotLock lock(plot);
+  refreshHeldViews(plot);
+  auto copy = std::make_unique<PyPlot>();
+  copy->document.CopyFrom(plot.document, copy->document.GetAllocator());
+  for (const auto& [key, column] : plot.columns) {
+    if (deep || !column.array) {
+      storeColumn(*copy, key, copiedData(column, plot.datasets.at(key)));
+    } else {
+      storeColumn(*copy, key, column);  // a shallow copy shares the held array, as Python containers do
+    }
+  }
+  copyFont(plot, *copy);
+  return copy;
+}
+
+py::tuple plotState(PyPlot& plot) {
+  PlotLock lock(plot);
+  refreshHeldViews(plot);
+  py::list columns;
+  for (const auto& [key, column] : plot.columns) {
+    py::object data;
+    if (column.kind == ColumnKind::string) {
+      py::list strings;
+      for (const std::string& text : column.strings) strings.append(py::bytes(text));
+      data = std::move(strings);
+    } else {
+      const auto numbers = plot.datasets.at(key).elementsAs<double>();
+      data = py::array_t<double>(static_cast<py::ssize_t>(numbers.size()), numbers.data());  // a copy
+    }
+    columns.append(py::make_tuple(py::bytes(key.dataset), py::bytes(key.field), std::move(data)));
+  }
+  const py::object font = plot.ownEngine ? py::object(py::bytes(plot.defaultFontPath)) : py::object(py::none());
+  return py::make_tuple(kStateVersion, py::bytes(templateText(plot.document)), columns, font);
+}
+
+std::unique_ptr<PyPlot> plotFromState(const py::tuple& state) {
+  if (state.size() != 4 || state[0].cast<int>() != kStateVersion) {
+    throw py::value_error("Plot pickle of an unknown format");
+  }
+  auto plot = std::make_unique<PyPlot>();
+  readTemplateText(plot->document, state[1].cast<std::string>());
+  for (py::handle entry : state[2].cast<py::list>()) {
+    const auto item = entry.cast<py::tuple>();
+    const DatasetKey key{item[0].cast<std::string>(), item[1].cast<std::string>()};
+    HeldColumn column;
+    if (py::isinstance<py::list>(item[2])) {
+      column.kind = ColumnKind::string;
+      for (py::handle text : item[2]) column.strings.push_back(text.cast<std::string>());
+    } else {
+      const auto numbers = item[2].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
+      column.numbers.assign(numbers.data(), numbers.data() + numbers.size());
+    }
+    storeColumn(*plot, key, std::move(column));
+  }
+  if (!state[3].is_none()) setDefaultFont(*plot, state[3].cast<std::string>());
+  return plot;
+}
+
+}  // namespace
+
+void registerPlotPickle(py::class_<PyPlot>& plotClass) {
+  plotClass.def(py::pickle([](PyPlot& plot) { return plotState(plot); },
+                           [](const py::tuple& state) { return plotFromState(state); }));
+  plotClass.def("__copy__", [](PyPlot& plot) { return clonePlot(plot, false); });
+  plotClass.def("__deepcopy__", [](PyPlot& plot, py::handle) { return clonePlot(plot, true); }, py::arg("memo"));
+}
+
+}  // namespace Tarquell

@@ -1,0 +1,18 @@
+#pragma once
+// The resolution scale and smoothing of the raster outputs.
+#include "render/CpuRenderer.h"
+#include "scene/CommandList.h"
+
+namespace Tarquell {
+
+struct RasterOptions {
+  double scale = 1.0;      // canvas and everything on it multiplied; 1 draws the list as it is
+  bool antialias = false;  // exact-area edges for rects, lines and markers
+};
+
+// The canvas of a command list with the options; a bad scale is a ValueError worded for
+// `caller`, raised before any canvas is allocated.
+Canvas renderWithOptions(const CommandList& list, const StbTextEngine& engine, const RasterOptions& options,
+                         const char* caller);
+
+}  // namespace Tarquell

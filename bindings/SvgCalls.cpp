@@ -1,0 +1,70 @@
+// Vector output of a Plot: the command list as an SVG document.
+#include "SvgCalls.h"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "PathArgument.h"
+#include "PlotLock.h"
+#include "RenderCalls.h"
+#include "Warnings.h"
+#include "render/OutputFile.h"
+#include "svg/SvgWriter.h"
+
+namespace py = pybind11;
+
+namespace Tarquell {
+
+namespace {
+
+std::string svgOf(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
+  PlotLock lock(plot);
+  const CommandList list = renderPlot(plot, caller, warnings);
+  py::gil_scoped_release release;
+  return renderSvg(list, *plot.ownEngine);
+}
+
+py::str toSvg(PyPlot& plot) {
+  std::vector<std::string> warnings;
+  const std::string svg = svgOf(plot, "to_svg", warnings);
+  py::str result(svg);
+  emitWarnings(warnings);
+  return result;
+}
+
+// A path (str, bytes, os.PathLike) is written whole, as write_png writes; a file object gets
+// one write() with the document, as text for a text stream and as UTF-8 bytes otherwise.
+void writeSvgTo(PyPlot& plot, py::handle target) {
+  std::optional<std::string> path;
+  if (isPathArgument(target)) {
+    path = pathArgument(target, "write_svg");
+  } else if (!py::hasattr(target, "write")) {
+    throw py::type_error("write_svg() output must be a path (str, bytes or os.PathLike) or a file object, not " +
+                         std::string(Py_TYPE(target.ptr())->tp_name));
+  }
+  std::vector<std::string> warnings;
+  const std::string svg = svgOf(plot, "write_svg", warnings);
+  if (path) {
+    py::gil_scoped_release release;  // opening a FIFO waits for its reader
+    writeOutputFile(std::filesystem::path(*path),
+                    std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()),
+                    "writeSvg");
+  } else if (py::isinstance(target, py::module_::import("io").attr("TextIOBase"))) {
+    target.attr("write")(py::str(svg));
+  } else {
+    target.attr("write")(py::bytes(svg));
+  }
+  emitWarnings(warnings);
+}
+
+}  // namespace
+
+void registerSvgCalls(py::class_<PyPlot>& plotClass) {
+  for (const char* name : {"to_svg", "toSvg"}) plotClass.def(name, &toSvg);
+  for (const char* name : {"write_svg", "writeSvg"}) plotClass.def(name, &writeSvgTo, py::arg("output"));
+}
+
+}  // namespace Tarquell

@@ -1,0 +1,81 @@
+#include "bind/ColumnDiagnostics.h"
+
+#include <algorithm>
+
+#include "template/CloseMatches.h"
+#include "template/MessageQuote.h"
+
+namespace Tarquell {
+namespace {
+
+const DatasetSpec* findDataset(const PlotSpec& spec, const std::string& name) {
+  for (const DatasetSpec& dataset : spec.datasets) {
+    if (dataset.name == name) return &dataset;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> findUndeclaredColumns(const PlotSpec& spec, const DatasetStore& store) {
+  std::vector<std::string> undeclared;
+  for (const auto& [key, view] : store) {
+    const DatasetSpec* dataset = findDataset(spec, key.dataset);
+    if (dataset == nullptr || dataset->fields.find(key.field) == dataset->fields.end()) {
+      undeclared.push_back(key.dataset + "." + key.field);
+    }
+  }
+  if (undeclared.empty()) return {};
+  std::sort(undeclared.begin(), undeclared.end());
+  std::vector<std::string> declared;
+  for (const DatasetSpec& dataset : spec.datasets) {
+    for (const auto& field : dataset.fields) declared.push_back(dataset.name + "." + field.first);
+  }
+  std::sort(declared.begin(), declared.end());  // the fields' own order is a hash map's
+  std::vector<std::string> messages;
+  for (const std::string& name : undeclared) {
+    messages.push_back("column " + quoteCut(name) + " is attached but the template declares no such field" +
+                       didYouMean(name, declared));
+  }
+  return messages;
+}
+
+std::vector<std::string> findLayersWithoutColumns(const PlotSpec& spec, const DatasetStore& store) {
+  std::vector<std::string> messages;
+  for (std::size_t p = 0; p < spec.panels.size(); ++p) {
+    const PanelSpec& panel = spec.panels[p];
+    if (!panel.visible) continue;
+    for (std::size_t l = 0; l < panel.layers.size(); ++l) {
+      const LayerSpec& layer = panel.layers[l];
+      if (!layer.visible || layer.dataset.empty()) continue;
+      const DatasetSpec* dataset = findDataset(spec, layer.dataset);
+      if (dataset == nullptr) continue;  // binding reports it
+      struct Required {
+        const std::string* field;
+        const char* at;
+      };
+      std::vector<Required> required;
+      if (layer.type == "scatter") {
+        required = {{&layer.scatterMapping.x.field, "mapping.x.field"},
+                    {&layer.scatterMapping.y.field, "mapping.y.field"}};
+      } else if (layer.type == "histogram") {
+        required = {{&layer.histogramMapping.data.field, "mapping.data.field"}};
+      }
+      // A layer not fully mapped, or mapped to undeclared fields, draws nothing for other reasons.
+      const bool mapped = std::all_of(required.begin(), required.end(), [&](const Required& r) {
+        return !r.field->empty() && dataset->fields.find(*r.field) != dataset->fields.end();
+      });
+      if (!mapped) continue;
+      for (const Required& r : required) {
+        const std::string& field = *r.field;
+        if (store.find(DatasetKey{layer.dataset, field}) != store.end()) continue;
+        messages.push_back("panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "] draws nothing: field " +
+                           quoteCut(layer.dataset + "." + field) + " (" + r.at + ") has no column attached");
+        break;  // one reason is enough: the layer is empty either way
+      }
+    }
+  }
+  return messages;
+}
+
+}  // namespace Tarquell

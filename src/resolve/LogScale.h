@@ -1,0 +1,23 @@
+#pragma once
+// Base-10 log axes: where a value sits on the axis, and the ticks at powers of ten.
+#include <cstdint>
+#include <vector>
+
+#include "resolve/AxisDomain.h"
+
+namespace Tarquell {
+
+// Fraction of the way from the domain's min to its max; values <= 0 (a histogram bar's foot)
+// sit at the min end, and a zero-span domain puts everything in the middle.
+double logFraction(double value, const AxisDomain& domain);
+
+struct LogTicks {
+  std::vector<double> major;  // ascending powers of ten inside the domain
+  std::vector<double> minor;  // 2..9 x 10^k and skipped powers of ten, ascending
+};
+
+// Every power of ten in the domain, or every k-th (k the smallest keeping at most maxTicks);
+// maxTicks 0 gives none.
+LogTicks logTicks(const AxisDomain& domain, std::uint32_t maxTicks, bool withMinor);
+
+}  // namespace Tarquell

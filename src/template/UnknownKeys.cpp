@@ -1,0 +1,140 @@
+#include "template/UnknownKeys.h"
+
+#include <string_view>
+
+#include "template/CloseMatches.h"
+#include "template/JsonLimits.h"
+#include "template/JsonText.h"
+#include "template/MessageQuote.h"
+#include "template/Normalize.h"
+
+namespace Tarquell {
+namespace {
+
+using Value = rapidjson::Value;
+
+std::string_view keyOf(const Value& name) { return {name.GetString(), name.GetStringLength()}; }
+
+// Every text block reads these, though not every block's defaults list them.
+constexpr std::string_view kTextBlockKeys[] = {"fontWeight", "hAlign", "vAlign"};
+
+bool isTextBlock(const Value& defaults) { return defaults.HasMember("fontFamily"); }
+
+// What the entries of "fonts" and "datasets" may hold; null: nothing under them is checked
+// (a dataset schema names the user's own fields).
+constexpr std::string_view kFontEntryKeys = R"({"family":null,"path":null,"weight":null,"style":null})";
+constexpr std::string_view kDatasetEntryKeys = R"({"name":null,"schema":null})";
+
+struct KnownKeys {
+  DefaultDocuments defaults = parseDefaultDocuments();
+  rapidjson::Document fontEntry = parseJson(kFontEntryKeys, JsonSource{"findUnknownKeys", "font entry keys", false});
+  rapidjson::Document datasetEntry =
+      parseJson(kDatasetEntryKeys, JsonSource{"findUnknownKeys", "dataset entry keys", false});
+};
+
+// Parsed once; only ever read afterwards, so threads may share them.
+const KnownKeys& sharedKnownKeys() {
+  static const KnownKeys known;
+  return known;
+}
+
+class Walker {
+ public:
+  Walker() : known_(sharedKnownKeys()), defaults_(known_.defaults) {}
+
+  std::vector<std::string> run(const Value& root) {
+    if (root.IsObject() && !exceedsJsonDepth(root)) walk(root, defaults_[DefaultDocumentId::master], "", nullptr);
+    return std::move(found_);
+  }
+
+ private:
+  // `layer` is set while walking a layer: its mapping, style, stats and config follow its type.
+  void walk(const Value& object, const Value& defaults, const std::string& path, const Value* layer) {
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+      const std::string_view key = keyOf(it->name);
+      if (path.empty() && key == "$schema") continue;
+      const std::string at = path.empty() ? std::string(key) : path + "." + std::string(key);
+      const Value* known = knownValue(defaults, key, layer);
+      if (known == nullptr) {
+        if (!isKnownTextKey(defaults, key)) report(at, key, defaults);
+        continue;
+      }
+      const Value& value = it->value;
+      if (known->IsObject() && value.IsObject()) {
+        walk(value, *known, at, nullptr);
+      } else if (value.IsArray()) {
+        walkArray(value, key, at);
+      }
+    }
+  }
+
+  void walkArray(const Value& array, std::string_view key, const std::string& at) {
+    const Value* element = nullptr;
+    if (key == "legends") element = &defaults_[DefaultDocumentId::legend];
+    if (key == "legendElements") element = &defaults_[DefaultDocumentId::legendElement];
+    if (key == "panels") element = &defaults_[DefaultDocumentId::panel];
+    if (key == "layers") element = &defaults_[DefaultDocumentId::layer];
+    if (key == "fonts") element = &known_.fontEntry;
+    if (key == "datasets") element = &known_.datasetEntry;
+    if (element == nullptr) return;
+    for (rapidjson::SizeType i = 0; i < array.Size(); ++i) {
+      if (!array[i].IsObject()) continue;
+      walk(array[i], *element, at + "[" + std::to_string(i) + "]", key == "layers" ? &array[i] : nullptr);
+    }
+  }
+
+  const Value* knownValue(const Value& defaults, std::string_view key, const Value* layer) const {
+    if (layer != nullptr && (key == "mapping" || key == "style" || key == "stats" || key == "config")) {
+      return layerPart(*layer, key);
+    }
+    const auto it = defaults.FindMember(Value(rapidjson::StringRef(key.data(), key.size())));
+    return it == defaults.MemberEnd() ? nullptr : &it->value;
+  }
+
+  // The defaults of a layer part for the layer's type; an unknown type is the compiler's error.
+  const Value* layerPart(const Value& layer, std::string_view part) const {
+    static const Value kUnchecked;  // null: nothing under it is checked
+    const auto type = layer.FindMember("type");
+    std::string_view typeText = "scatter";
+    if (type != layer.MemberEnd()) {
+      if (!type->value.IsString()) return &kUnchecked;
+      typeText = keyOf(type->value);
+    }
+    const bool scatter = typeText == "scatter";
+    if (!scatter && typeText != "histogram") return &kUnchecked;
+    using Id = DefaultDocumentId;
+    if (part == "mapping") return &defaults_[scatter ? Id::scatterMapping : Id::histogramMapping];
+    if (part == "style") return &defaults_[scatter ? Id::scatterStyle : Id::histogramStyle];
+    if (part == "stats") return &defaults_[scatter ? Id::scatterStats : Id::histogramStats];
+    return &defaults_[scatter ? Id::scatterConfig : Id::histogramConfig];
+  }
+
+  static bool isKnownTextKey(const Value& defaults, std::string_view key) {
+    if (!isTextBlock(defaults)) return false;
+    for (std::string_view known : kTextBlockKeys) {
+      if (key == known) return true;
+    }
+    return false;
+  }
+
+  void report(const std::string& at, std::string_view key, const Value& defaults) {
+    std::vector<std::string> names;
+    for (auto it = defaults.MemberBegin(); it != defaults.MemberEnd(); ++it) names.emplace_back(keyOf(it->name));
+    if (isTextBlock(defaults)) {
+      for (std::string_view extra : kTextBlockKeys) {
+        if (!defaults.HasMember(Value(rapidjson::StringRef(extra.data(), extra.size())))) names.emplace_back(extra);
+      }
+    }
+    found_.push_back("unknown template key " + quoteCut(at) + didYouMean(key, names));
+  }
+
+  const KnownKeys& known_;
+  const DefaultDocuments& defaults_;
+  std::vector<std::string> found_;
+};
+
+}  // namespace
+
+std::vector<std::string> findUnknownKeys(const rapidjson::Value& templateRoot) { return Walker().run(templateRoot); }
+
+}  // namespace Tarquell
