@@ -8,7 +8,7 @@
 
 namespace Tarquell {
 
-inline constexpr std::size_t kMaxQuotedBytes = 256;
+inline constexpr std::size_t kMaxQuotedBytes = 200;
 
 // Appends `text` when short enough; otherwise its first kMaxQuotedBytes bytes, cut back to the
 // start of a UTF-8 sequence so that no character is split, followed by "...".

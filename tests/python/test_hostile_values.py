@@ -7,7 +7,7 @@ import pytest
 import _tarquell
 
 HUGE = "x" * 10_000_000
-CUT = "x" * 256 + "..."
+CUT = "x" * 200 + "..."
 COLOR_PATH = "panels[0].layers[0].mapping.color.colorMapping-scatter"
 
 
