@@ -5,9 +5,9 @@
 
 namespace Tarquell {
 
-inline constexpr std::size_t kMaxQuotedBytes = 200;
+inline constexpr std::size_t kMaxQuotedNameBytes = 200;
 
-// "'text'", or the first kMaxQuotedBytes bytes (never cutting a UTF-8 sequence) and "...".
+// "'text'", or the first kMaxQuotedNameBytes bytes (never cutting a UTF-8 sequence) and "...".
 std::string quoteCut(std::string_view text);
 
 }  // namespace Tarquell
