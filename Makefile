@@ -10,13 +10,14 @@ SHELL := /bin/bash
 VENV := .venv
 PY := $(VENV)/bin/python
 CMAKE := $(VENV)/bin/cmake
-SOURCES := $(shell find src bindings -type f 2>/dev/null) CMakeLists.txt pyproject.toml
+SOURCES := $(shell find src bindings python -type f -not -name '*.pyc' 2>/dev/null) CMakeLists.txt pyproject.toml \
+  tools/write_template_schema.cpp $(wildcard examples/*.json examples/data/*.csv)
 # pip builds the module here (pyproject.toml); the C++ tests are built in the same tree, so a
 # clean `make test` compiles the core once.
 MODULE_BUILD := build/module
 
-.PHONY: all demo golden test test-cpp test-python bench clean test-sanitize test-fma fuzz-build fuzz-smoke fuzz \
-  fuzz-font-seeds fuzz-fonts
+.PHONY: all demo golden test test-cpp test-python docs docs-check typing bench clean test-sanitize test-fma fuzz-build \
+  fuzz-smoke fuzz fuzz-font-seeds fuzz-fonts
 all: test
 
 $(VENV)/.requirements: tools/requirements-dev.txt tools/bootstrap.sh
@@ -35,7 +36,18 @@ test-cpp: $(VENV)/.module
 test-python: $(VENV)/.module
 	$(PY) -m pytest -q tests/python
 
-test: test-cpp test-python
+test: test-cpp test-python docs-check
+
+# docs/templates.md is generated from the template schema; the check fails when it is stale.
+docs: $(VENV)/.module
+	$(PY) tools/template_docs.py
+
+docs-check: $(VENV)/.module
+	$(PY) tools/template_docs.py --check
+
+# The stub and the README example under mypy --strict, pyright and stubtest (also part of test-python).
+typing: $(VENV)/.module
+	$(PY) -m pytest -q tests/python/test_typing.py
 
 demo: $(VENV)/.module
 	$(PY) examples/render_all.py out

@@ -25,7 +25,7 @@ WIDTH, HEIGHT = 1200, 800
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 # Bytes of each example figure as stb_image_write's own deflate (level 8) wrote them, before
 # PNG output moved to libdeflate.
-STB_ZLIB_SIZES = {"firm_growth": 65427, "grid_panels": 103748, "histogram_groups": 40750,
+STB_ZLIB_SIZES = {"firm_growth": 57735, "grid_panels": 103748, "histogram_groups": 40750,
                   "scatter_species": 61270}
 
 
@@ -94,6 +94,12 @@ def main():
     out_ref = os.path.join(tmp, "ref.png")
     dpi = 100
 
+    # First, while this process is small: a child's peak resident size starts from its parent's
+    # size at the fork.
+    child = subprocess.run([sys.executable, __file__, "--peak-memory", scatter_t, str(10**7)],
+                           check=True, capture_output=True, text=True)
+    mem = json.loads(child.stdout)
+
     rows = []
 
     def ours_scatter(x, y):
@@ -145,9 +151,6 @@ def main():
         print(f"  {n:>10,} values  tarquell {a:8.4f} s  numpy {b:8.4f} s  ratio {a / b:5.2f}")
 
     print()
-    child = subprocess.run([sys.executable, __file__, "--peak-memory", scatter_t, str(10**7)],
-                           check=True, capture_output=True, text=True)
-    mem = json.loads(child.stdout)
     print(f"peak memory of a 10^7-point scatter: data {mem['data_mib']:.0f} MiB + {mem['extra_mib']:.0f} MiB")
 
     print()

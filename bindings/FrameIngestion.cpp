@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DataIngestion.h"
+#include "Docstrings.h"
 #include "PlotLock.h"
 #include "spec/CompileTemplate.h"
 
@@ -88,9 +89,10 @@ void registerFrameIngestion(py::class_<PyPlot>& plotClass) {
     attachDataset(plot, name, frame);
     return plot;
   };
-  for (const char* name : {"with_dataset", "withDataset"}) {
-    plotClass.def(name, withDataset, py::arg("name"), py::arg("frame"), py::return_value_policy::reference);
-  }
+  plotClass.def("with_dataset", withDataset, py::arg("name"), py::arg("frame"), py::return_value_policy::reference,
+                doc::kWithDataset);
+  plotClass.def("withDataset", withDataset, py::arg("name"), py::arg("frame"), py::return_value_policy::reference,
+                doc::kAliasWithDataset);
 }
 
 }  // namespace Tarquell

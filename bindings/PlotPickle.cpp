@@ -115,10 +115,24 @@ std::unique_ptr<PyPlot> plotFromState(const py::tuple& state) {
 }  // namespace
 
 void registerPlotPickle(py::class_<PyPlot>& plotClass) {
-  plotClass.def(py::pickle([](PyPlot& plot) { return plotState(plot); },
-                           [](const py::tuple& state) { return plotFromState(state); }));
-  plotClass.def("__copy__", [](PyPlot& plot) { return clonePlot(plot, false); });
-  plotClass.def("__deepcopy__", [](PyPlot& plot, py::handle) { return clonePlot(plot, true); }, py::arg("memo"));
+  // Copies hold the Plot's lock too, so they never see a half-made change of another thread.
+  plotClass.def(py::pickle(
+      [](PyPlot& plot) {
+        PlotLock lock(plot);
+        return plotState(plot);
+      },
+      [](const py::tuple& state) { return plotFromState(state); }));
+  plotClass.def("__copy__", [](PyPlot& plot) {
+    PlotLock lock(plot);
+    return clonePlot(plot, false);
+  });
+  plotClass.def(
+      "__deepcopy__",
+      [](PyPlot& plot, py::handle) {
+        PlotLock lock(plot);
+        return clonePlot(plot, true);
+      },
+      py::arg("memo"));
 }
 
 }  // namespace Tarquell

@@ -22,12 +22,11 @@ void addDistinct(std::vector<std::string>& warnings, std::vector<std::string> fo
   std::unordered_set<std::string> seen(warnings.begin(), warnings.end());
   std::size_t added = 0, left = 0;
   for (std::string& message : found) {
-    if (!seen.insert(message).second) continue;
-    if (added < kMaxWarningsPerKind) {
+    if (added == kMaxWarningsPerKind) {
+      ++left;  // counted, not compared: a huge template must not cost a set of all its messages
+    } else if (seen.insert(message).second) {
       warnings.push_back(std::move(message));
       ++added;
-    } else {
-      ++left;
     }
   }
   if (left > 0) warnings.push_back(std::to_string(left) + " more " + kind + " not listed");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Docstrings.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
 #include "RenderCalls.h"
@@ -63,8 +64,10 @@ void writeSvgTo(PyPlot& plot, py::handle target) {
 }  // namespace
 
 void registerSvgCalls(py::class_<PyPlot>& plotClass) {
-  for (const char* name : {"to_svg", "toSvg"}) plotClass.def(name, &toSvg);
-  for (const char* name : {"write_svg", "writeSvg"}) plotClass.def(name, &writeSvgTo, py::arg("output"));
+  plotClass.def("to_svg", &toSvg, doc::kToSvg);
+  plotClass.def("toSvg", &toSvg, doc::kAliasToSvg);
+  plotClass.def("write_svg", &writeSvgTo, py::arg("output"), doc::kWriteSvg);
+  plotClass.def("writeSvg", &writeSvgTo, py::arg("output"), doc::kAliasWriteSvg);
 }
 
 }  // namespace Tarquell

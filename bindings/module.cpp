@@ -2,6 +2,7 @@
 #include <pybind11/pybind11.h>
 
 #include "DataIngestion.h"
+#include "Docstrings.h"
 #include "ErrorTranslation.h"
 #include "FrameIngestion.h"
 #include "PlotPickle.h"
@@ -10,6 +11,7 @@
 #include "PropertyCalls.h"
 #include "PyPlot.h"
 #include "RenderCalls.h"
+#include "SchemaCalls.h"
 #include "SvgCalls.h"
 #include "TemplateCalls.h"
 #include "Warnings.h"
@@ -18,29 +20,31 @@ namespace py = pybind11;
 using namespace Tarquell;
 
 PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
-  m.doc() = "Python bindings for Tarquell";
+  m.doc() = doc::kModule;
   registerUndecodableMessageTranslation();
   registerWarningCategory(m);
 
   // No constructor: a Plot comes only from plot(path). Methods that change the Plot return
   // the very object they were called on (the registered instance is found again), so calls chain.
   // Every method holds the Plot's lock (PlotLock), so threads sharing a Plot take turns.
-  py::class_<PyPlot> plotClass(m, "Plot");
+  py::class_<PyPlot> plotClass(m, "Plot", doc::kPlot);
 
   auto set = [](PyPlot& plot, const std::string& property, py::handle value) -> PyPlot& {
     PlotLock lock(plot);
     setPropertyValue(plot, property, value);
     return plot;
   };
-  plotClass.def("set", set, py::arg("property"), py::arg("value"), py::return_value_policy::reference);
+  plotClass.def("set", set, py::arg("property"), py::arg("value"), py::return_value_policy::reference, doc::kSet);
 
   auto setJsonRaw = [](PyPlot& plot, const std::string& property, const std::string& json) -> PyPlot& {
     PlotLock lock(plot);
     setPropertyJson(plot, property, json);
     return plot;
   };
-  plotClass.def("set_json_raw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference);
-  plotClass.def("setJsonRaw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference);
+  plotClass.def("set_json_raw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference,
+                doc::kSetJsonRaw);
+  plotClass.def("setJsonRaw", setJsonRaw, py::arg("property"), py::arg("json"), py::return_value_policy::reference,
+                doc::kAliasSetJsonRaw);
 
   auto setDefaultFontCall = [](PyPlot& plot, py::handle fontPath) -> PyPlot& {
     const std::string path = pathArgument(fontPath, "set_default_font");
@@ -48,38 +52,49 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
     setDefaultFont(plot, path);
     return plot;
   };
-  plotClass.def("set_default_font", setDefaultFontCall, py::arg("font_path"), py::return_value_policy::reference);
-  plotClass.def("setDefaultFont", setDefaultFontCall, py::arg("font_path"), py::return_value_policy::reference);
+  plotClass.def("set_default_font", setDefaultFontCall, py::arg("font_path"), py::return_value_policy::reference,
+                doc::kSetDefaultFont);
+  plotClass.def("setDefaultFont", setDefaultFontCall, py::arg("font_path"), py::return_value_policy::reference,
+                doc::kAliasSetDefaultFont);
 
   auto withData = [](PyPlot& plot, const std::string& datasetField, py::handle data) -> PyPlot& {
     PlotLock lock(plot);
     attachColumn(plot, datasetField, data);
     return plot;
   };
-  plotClass.def("with_data", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
-  plotClass.def("withData", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference);
+  plotClass.def("with_data", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference,
+                doc::kWithData);
+  plotClass.def("withData", withData, py::arg("dataset_field"), py::arg("data"), py::return_value_policy::reference,
+                doc::kAliasWithData);
 
   registerFrameIngestion(plotClass);
   registerPlotPickle(plotClass);
 
-  plotClass.def("get_commands", &getCommands);
-  plotClass.def("getCommands", &getCommands);
+  plotClass.def("get_commands", &getCommands, doc::kGetCommands);
+  plotClass.def("getCommands", &getCommands, doc::kAliasGetCommands);
   // scale and antialias: see RasterOptions.h; the defaults give the plain whole-pixel image.
   auto writePng = [](PyPlot& plot, py::handle target, double scale, bool antialias) {
     writePngTo(plot, target, RasterOptions{scale, antialias});
   };
-  auto toPngCall = [](PyPlot& plot, double scale, bool antialias) { return toPng(plot, RasterOptions{scale, antialias}); };
-  for (const char* name : {"write_png", "writePng"}) {
-    plotClass.def(name, writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
-                  py::arg("antialias") = false);
-  }
-  for (const char* name : {"to_png", "toPng"}) {
-    plotClass.def(name, toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false);
-  }
+  auto toPngCall = [](PyPlot& plot, double scale, bool antialias) {
+    return toPng(plot, RasterOptions{scale, antialias});
+  };
+  plotClass.def("write_png", writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
+                py::arg("antialias") = false, doc::kWritePng);
+  plotClass.def("writePng", writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
+                py::arg("antialias") = false, doc::kAliasWritePng);
+  plotClass.def("to_png", toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false,
+                doc::kToPng);
+  plotClass.def("toPng", toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false,
+                doc::kAliasToPng);
   registerSvgCalls(plotClass);
-  plotClass.def("_repr_png_", &reprPng);
+  plotClass.def("_repr_png_", &reprPng, doc::kReprPng);
 
-  m.def("plot", [](py::handle path) { return loadPlot(pathArgument(path, "plot")); }, py::arg("path"));
-  m.def("get_complete_json", &completeJson, py::arg("template_json"), py::arg("pretty") = true);
-  m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true);
+  m.def("plot", [](py::handle path) { return loadPlot(pathArgument(path, "plot")); }, py::arg("path"),
+        doc::kPlotFunction);
+  m.def("get_complete_json", &completeJson, py::arg("template_json"), py::arg("pretty") = true,
+        doc::kGetCompleteJson);
+  m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true,
+        doc::kAliasGetCompleteJson);
+  registerSchemaCalls(m);
 }

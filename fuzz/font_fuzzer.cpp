@@ -1,5 +1,5 @@
 // libFuzzer target over font files: registration (file checks, table checks, parser set-up),
-// text layout with kerning, glyph boxes and glyph rasterisation.
+// text layout with kerning at two sizes, glyph boxes and glyph rasterisation.
 //
 // Input: the bytes of one font file. They are written to a file in a directory of this process,
 // since fonts are registered by path. Every documented failure is a std::exception; anything
@@ -77,14 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)layout;
     } catch (const std::exception&) {
     }
-    for (const std::uint32_t c : kCodepoints) {
-      try {
-        const GlyphBox box = engine.glyphBitmapBox("Fuzz", 400, FontStyle::normal, c, sizePx);
-        if (static_cast<long long>(box.width) * box.height > kMaxGlyphPixels) continue;
-        const GlyphBitmap bitmap = engine.rasterizeGlyph("Fuzz", 400, FontStyle::normal, c, sizePx);
-        (void)bitmap;
-      } catch (const std::exception&) {
-      }
+  }
+  // One size: the outline work does not depend on it, and the rasteriser sees scaled points.
+  for (const std::uint32_t c : kCodepoints) {
+    try {
+      const GlyphBox box = engine.glyphBitmapBox("Fuzz", 400, FontStyle::normal, c, 24.0f);
+      if (static_cast<long long>(box.width) * box.height > kMaxGlyphPixels) continue;
+      const GlyphBitmap bitmap = engine.rasterizeGlyph("Fuzz", 400, FontStyle::normal, c, 24.0f);
+      (void)bitmap;
+    } catch (const std::exception&) {
     }
   }
   return 0;

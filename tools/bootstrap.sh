@@ -33,7 +33,15 @@ find_python() {
 }
 
 if [ ! -x .venv/bin/python ]; then
-  py=$(find_python) || { echo "Python 3.12 not found" >&2; exit 1; }
+  py=$(find_python) || {
+    cat >&2 <<'MSG'
+tools/bootstrap.sh: the module is built for CPython 3.12 exactly, and no python3.12 was found
+(looked on PATH, in pyenv's versions, /usr/bin and /usr/local/bin). Install one, then run make again:
+  Ubuntu 24.04:  apt-get install python3.12 python3.12-venv
+  Debian:        pyenv install 3.12   (https://github.com/pyenv/pyenv), or build it from python.org
+MSG
+    exit 1
+  }
   echo "creating .venv with $py"
   "$py" -m venv .venv
 fi
@@ -42,3 +50,5 @@ if [ ! -f .venv/.requirements ] || ! cmp -s "$req" .venv/.requirements; then
   .venv/bin/python -m pip install -q --disable-pip-version-check -r "$req"
   cp "$req" .venv/.requirements
 fi
+# make compares this stamp with tools/bootstrap.sh too.
+touch .venv/.requirements

@@ -1,7 +1,7 @@
 // Times the layer resolvers on large columns: scatter (plain, grouped with per-row colours) and
 // histogram (plain, with colour categories), 10 million rows each.
 #include <algorithm>
-#include <ctime>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -17,15 +17,15 @@ namespace {
 
 constexpr std::size_t kRows = 10'000'000;
 
-// Best of a few runs, in processor time, so that other work on the machine disturbs it less.
+// Best of a few runs in wall time: large columns are resolved on several threads, whose
+// processor times would add up.
 template <class F>
 double bestMillis(F&& f, int runs = 5) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {
-    const std::clock_t t0 = std::clock();
+    const auto t0 = std::chrono::steady_clock::now();
     f();
-    const std::clock_t t1 = std::clock();
-    best = std::min(best, 1000.0 * static_cast<double>(t1 - t0) / CLOCKS_PER_SEC);
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   return best;
 }

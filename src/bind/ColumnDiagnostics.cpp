@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "template/CloseMatches.h"
-#include "template/MessageQuote.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 namespace {
@@ -34,7 +34,7 @@ std::vector<std::string> findUndeclaredColumns(const PlotSpec& spec, const Datas
   std::sort(declared.begin(), declared.end());  // the fields' own order is a hash map's
   std::vector<std::string> messages;
   for (const std::string& name : undeclared) {
-    messages.push_back("column " + quoteCut(name) + " is attached but the template declares no such field" +
+    messages.push_back("column " + quotedForMessage(name) + " is attached but the template declares no such field" +
                        didYouMean(name, declared));
   }
   return messages;
@@ -70,7 +70,7 @@ std::vector<std::string> findLayersWithoutColumns(const PlotSpec& spec, const Da
         const std::string& field = *r.field;
         if (store.find(DatasetKey{layer.dataset, field}) != store.end()) continue;
         messages.push_back("panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "] draws nothing: field " +
-                           quoteCut(layer.dataset + "." + field) + " (" + r.at + ") has no column attached");
+                           quotedForMessage(layer.dataset + "." + field) + " (" + r.at + ") has no column attached");
         break;  // one reason is enough: the layer is empty either way
       }
     }

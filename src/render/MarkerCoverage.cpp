@@ -112,7 +112,8 @@ void countOne(Counters<Count>& counters, const MarkerBatch& batch, const PixelRe
 // The common dense case: one shape at most 15 columns wide. Markers wholly inside the
 // visible area are counted with one 16-byte operation per row at precomputed offsets, as
 // they come; the others are left in `rest` for the general route. (Sorting them by band of
-// rows first, to keep the counters in cache, cost more than it saved.)
+// rows first kept the counters in cache but saved under a tenth of the time: the plain loop
+// stays.)
 template <bool Saturate>
 bool countSmallShapes(Counters<std::uint8_t>& counters, const MarkerBatch& batch, const PixelRect& vis,
                       std::size_t first, std::size_t last, const ShapeRows& rows, std::vector<std::size_t>& rest) {

@@ -1,5 +1,7 @@
 #include "spec/Enums.h"
 
+#include <array>
+#include <iterator>
 #include <stdexcept>
 
 #include "spec/TextNormalize.h"
@@ -27,89 +29,125 @@ struct Spelling {
   E value;
 };
 
-// `folded` is already normalised; `original` is quoted in the message as the template gave it.
+// One parse operation's table: its spellings (already folded) and the name its message uses.
 template <typename E, std::size_t N>
-E lookUp(std::string_view folded, std::string_view original, E emptyValue, const Spelling<E> (&spellings)[N],
-         const char* messagePrefix) {
-  if (folded.empty()) return emptyValue;
-  for (const auto& s : spellings) {
+struct Vocabulary {
+  std::string_view operation;  // "parseLegendPlacement"
+  std::string_view name;       // "legend placement"
+  TextFolding folding;
+  E emptyValue;
+  Spelling<E> spellings[N];
+};
+
+template <typename E, std::size_t N>
+E lookUp(std::string_view text, const Vocabulary<E, N>& vocabulary) {
+  const std::string folded =
+      vocabulary.folding == TextFolding::lowerCase ? lowerAscii(text) : foldSeparators(text);
+  if (folded.empty()) return vocabulary.emptyValue;
+  for (const auto& s : vocabulary.spellings) {
     if (folded == s.text) return s.value;
   }
-  std::string message(messagePrefix);
-  message.append(shortenedForMessage(original)).push_back('\'');
+  std::string message(vocabulary.operation);
+  message.append(": unsupported ").append(vocabulary.name).append(" '");
+  message.append(shortenedForMessage(text)).push_back('\'');
   throw std::invalid_argument(message);
 }
 
+// Only case is folded for font styles: they are matched against registered fonts, where
+// "ob lique" is not a style.
+constexpr Vocabulary<FontStyle, 3> kFontStyles{
+    "parseFontStyle", "font style", TextFolding::lowerCase, FontStyle::normal,
+    {{"normal", FontStyle::normal}, {"italic", FontStyle::italic}, {"oblique", FontStyle::oblique}}};
+
+constexpr Vocabulary<TextOrientation, 3> kTextOrientations{
+    "parseTextOrientation", "text orientation", TextFolding::separators, TextOrientation::horizontal,
+    {{"horizontal", TextOrientation::horizontal},
+     {"verticalclockwise", TextOrientation::verticalClockwise},
+     {"verticalcounterclockwise", TextOrientation::verticalCounterClockwise}}};
+
+constexpr Vocabulary<TextWrapMode, 3> kTextWrapModes{
+    "parseTextWrapMode", "text wrap mode", TextFolding::separators, TextWrapMode::none,
+    {{"none", TextWrapMode::none}, {"word", TextWrapMode::word}, {"character", TextWrapMode::character}}};
+
+constexpr Vocabulary<TextBoxSizeMode, 3> kTextBoxSizeModes{
+    "parseTextBoxSizeMode", "text box size mode", TextFolding::separators, TextBoxSizeMode::autoSize,
+    {{"auto", TextBoxSizeMode::autoSize}, {"fixed", TextBoxSizeMode::fixed}, {"max", TextBoxSizeMode::max}}};
+
+constexpr Vocabulary<AxisTitlePosition, 3> kAxisTitlePositions{
+    "parseAxisTitlePosition", "axis title position", TextFolding::separators, AxisTitlePosition::center,
+    {{"start", AxisTitlePosition::start}, {"center", AxisTitlePosition::center}, {"end", AxisTitlePosition::end}}};
+
+constexpr Vocabulary<LegendPlacement, 4> kLegendPlacements{
+    "parseLegendPlacement", "legend placement", TextFolding::separators, LegendPlacement::top,
+    {{"top", LegendPlacement::top},
+     {"center", LegendPlacement::center},
+     {"middle", LegendPlacement::center},
+     {"bottom", LegendPlacement::bottom}}};
+
+constexpr Vocabulary<FigureTitlePlacement, 6> kFigureTitlePlacements{
+    "parseFigureTitlePlacement", "figure title placement", TextFolding::separators, FigureTitlePlacement::center,
+    {{"left", FigureTitlePlacement::left},
+     {"start", FigureTitlePlacement::left},
+     {"center", FigureTitlePlacement::center},
+     {"middle", FigureTitlePlacement::center},
+     {"right", FigureTitlePlacement::right},
+     {"end", FigureTitlePlacement::right}}};
+
+constexpr Vocabulary<HistogramValueMode, 7> kHistogramValueModes{
+    "parseHistogramValueMode", "histogram value mode", TextFolding::separators, HistogramValueMode::count,
+    {{"count", HistogramValueMode::count},
+     {"normalized", HistogramValueMode::normalized},
+     {"normalised", HistogramValueMode::normalized},
+     {"density", HistogramValueMode::density},
+     {"cumulativecount", HistogramValueMode::cumulativeCount},
+     {"cumulativenormalized", HistogramValueMode::cumulativeNormalized},
+     {"cumulativenormalised", HistogramValueMode::cumulativeNormalized}}};
+
+// The spelling texts of a vocabulary, kept beside it for describing the format.
+template <const auto& V>
+constexpr auto spellingTexts() {
+  std::array<std::string_view, std::size(V.spellings)> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = V.spellings[i].text;
+  return texts;
+}
+
+template <const auto& V>
+constexpr EnumVocabulary describe(const std::array<std::string_view, std::size(V.spellings)>& texts) {
+  return EnumVocabulary{V.name, V.folding, true, texts};
+}
+
+constexpr auto kFontStyleTexts = spellingTexts<kFontStyles>();
+constexpr auto kTextOrientationTexts = spellingTexts<kTextOrientations>();
+constexpr auto kTextWrapModeTexts = spellingTexts<kTextWrapModes>();
+constexpr auto kTextBoxSizeModeTexts = spellingTexts<kTextBoxSizeModes>();
+constexpr auto kAxisTitlePositionTexts = spellingTexts<kAxisTitlePositions>();
+constexpr auto kLegendPlacementTexts = spellingTexts<kLegendPlacements>();
+constexpr auto kFigureTitlePlacementTexts = spellingTexts<kFigureTitlePlacements>();
+constexpr auto kHistogramValueModeTexts = spellingTexts<kHistogramValueModes>();
+
 }  // namespace
 
-FontStyle parseFontStyle(std::string_view text) {
-  // Only case is folded here: font style texts are matched against registered fonts, where
-  // "ob lique" is not a style.
-  static constexpr Spelling<FontStyle> spellings[] = {
-      {"normal", FontStyle::normal}, {"italic", FontStyle::italic}, {"oblique", FontStyle::oblique}};
-  return lookUp(lowerAscii(text), text, FontStyle::normal, spellings, "parseFontStyle: unsupported font style '");
-}
+FontStyle parseFontStyle(std::string_view text) { return lookUp(text, kFontStyles); }
+TextOrientation parseTextOrientation(std::string_view text) { return lookUp(text, kTextOrientations); }
+TextWrapMode parseTextWrapMode(std::string_view text) { return lookUp(text, kTextWrapModes); }
+TextBoxSizeMode parseTextBoxSizeMode(std::string_view text) { return lookUp(text, kTextBoxSizeModes); }
+AxisTitlePosition parseAxisTitlePosition(std::string_view text) { return lookUp(text, kAxisTitlePositions); }
+LegendPlacement parseLegendPlacement(std::string_view text) { return lookUp(text, kLegendPlacements); }
+FigureTitlePlacement parseFigureTitlePlacement(std::string_view text) { return lookUp(text, kFigureTitlePlacements); }
+HistogramValueMode parseHistogramValueMode(std::string_view text) { return lookUp(text, kHistogramValueModes); }
 
-TextOrientation parseTextOrientation(std::string_view text) {
-  static constexpr Spelling<TextOrientation> spellings[] = {
-      {"horizontal", TextOrientation::horizontal},
-      {"verticalclockwise", TextOrientation::verticalClockwise},
-      {"verticalcounterclockwise", TextOrientation::verticalCounterClockwise}};
-  return lookUp(foldSeparators(text), text, TextOrientation::horizontal, spellings,
-                "parseTextOrientation: unsupported text orientation '");
-}
-
-TextWrapMode parseTextWrapMode(std::string_view text) {
-  static constexpr Spelling<TextWrapMode> spellings[] = {
-      {"none", TextWrapMode::none}, {"word", TextWrapMode::word}, {"character", TextWrapMode::character}};
-  return lookUp(foldSeparators(text), text, TextWrapMode::none, spellings,
-                "parseTextWrapMode: unsupported text wrap mode '");
-}
-
-TextBoxSizeMode parseTextBoxSizeMode(std::string_view text) {
-  static constexpr Spelling<TextBoxSizeMode> spellings[] = {
-      {"auto", TextBoxSizeMode::autoSize}, {"fixed", TextBoxSizeMode::fixed}, {"max", TextBoxSizeMode::max}};
-  return lookUp(foldSeparators(text), text, TextBoxSizeMode::autoSize, spellings,
-                "parseTextBoxSizeMode: unsupported text box size mode '");
-}
-
-AxisTitlePosition parseAxisTitlePosition(std::string_view text) {
-  static constexpr Spelling<AxisTitlePosition> spellings[] = {{"start", AxisTitlePosition::start},
-                                                              {"center", AxisTitlePosition::center},
-                                                              {"end", AxisTitlePosition::end}};
-  return lookUp(foldSeparators(text), text, AxisTitlePosition::center, spellings,
-                "parseAxisTitlePosition: unsupported axis title position '");
-}
-
-LegendPlacement parseLegendPlacement(std::string_view text) {
-  static constexpr Spelling<LegendPlacement> spellings[] = {{"top", LegendPlacement::top},
-                                                            {"center", LegendPlacement::center},
-                                                            {"middle", LegendPlacement::center},
-                                                            {"bottom", LegendPlacement::bottom}};
-  return lookUp(foldSeparators(text), text, LegendPlacement::top, spellings,
-                "parseLegendPlacement: unsupported legend placement '");
-}
-
-FigureTitlePlacement parseFigureTitlePlacement(std::string_view text) {
-  static constexpr Spelling<FigureTitlePlacement> spellings[] = {
-      {"left", FigureTitlePlacement::left},     {"start", FigureTitlePlacement::left},
-      {"center", FigureTitlePlacement::center}, {"middle", FigureTitlePlacement::center},
-      {"right", FigureTitlePlacement::right},   {"end", FigureTitlePlacement::right}};
-  return lookUp(foldSeparators(text), text, FigureTitlePlacement::center, spellings,
-                "parseFigureTitlePlacement: unsupported figure title placement '");
-}
-
-HistogramValueMode parseHistogramValueMode(std::string_view text) {
-  static constexpr Spelling<HistogramValueMode> spellings[] = {
-      {"count", HistogramValueMode::count},
-      {"normalized", HistogramValueMode::normalized},
-      {"normalised", HistogramValueMode::normalized},
-      {"density", HistogramValueMode::density},
-      {"cumulativecount", HistogramValueMode::cumulativeCount},
-      {"cumulativenormalized", HistogramValueMode::cumulativeNormalized},
-      {"cumulativenormalised", HistogramValueMode::cumulativeNormalized}};
-  return lookUp(foldSeparators(text), text, HistogramValueMode::count, spellings,
-                "parseHistogramValueMode: unsupported histogram value mode '");
+std::span<const EnumVocabulary> enumVocabularies() {
+  static constexpr EnumVocabulary vocabularies[] = {
+      describe<kFontStyles>(kFontStyleTexts),
+      describe<kTextOrientations>(kTextOrientationTexts),
+      describe<kTextWrapModes>(kTextWrapModeTexts),
+      describe<kTextBoxSizeModes>(kTextBoxSizeModeTexts),
+      describe<kAxisTitlePositions>(kAxisTitlePositionTexts),
+      describe<kLegendPlacements>(kLegendPlacementTexts),
+      describe<kFigureTitlePlacements>(kFigureTitlePlacementTexts),
+      describe<kHistogramValueModes>(kHistogramValueModeTexts),
+  };
+  return vocabularies;
 }
 
 const char* fontStyleName(FontStyle style) {

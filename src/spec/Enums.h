@@ -1,6 +1,7 @@
 #pragma once
 // Enumerations of the typed plot description and their text parsers.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,26 @@ AxisTitlePosition parseAxisTitlePosition(std::string_view text);
 LegendPlacement parseLegendPlacement(std::string_view text);
 FigureTitlePlacement parseFigureTitlePlacement(std::string_view text);
 HistogramValueMode parseHistogramValueMode(std::string_view text);
+
+// How a parser compares a template text with its spellings.
+enum class TextFolding : std::uint8_t {
+  lowerCase,   // A-Z lower-cased, nothing else
+  separators,  // A-Z lower-cased, spaces, hyphens and underscores dropped
+  trimLower,   // the format's white space trimmed at both ends, then A-Z lower-cased
+  exact,       // byte for byte
+};
+
+// The texts one parser accepts, for describing the format (the template schema). `name` is the
+// "<name>" of its "unsupported <name> '<text>'" message.
+struct EnumVocabulary {
+  std::string_view name;
+  TextFolding folding;
+  bool emptyMeansDefault;  // the text that folds to nothing gives the default instead of an error
+  std::span<const std::string_view> spellings;
+};
+
+// The vocabularies of the parse operations above, in their order.
+std::span<const EnumVocabulary> enumVocabularies();
 
 const char* fontStyleName(FontStyle style);  // "normal" for unknown values
 const char* fieldTypeName(FieldType type);   // "unknown" for unknown values

@@ -1,5 +1,6 @@
 #include "spec/TemplateEnumParsers.h"
 
+#include <iterator>
 #include <string>
 
 #include "spec/TemplateReaders.h"
@@ -18,39 +19,62 @@ namespace {
   throwCompileError(message);
 }
 
+constexpr std::string_view kAxisRoles[] = {"primary", "secondary", "null"};
+constexpr AxisRole kAxisRoleValues[] = {AxisRole::primary, AxisRole::secondary, AxisRole::none};
+constexpr std::string_view kDataAxes[] = {"x", "y"};
+constexpr HistogramDataAxis kDataAxisValues[] = {HistogramDataAxis::x, HistogramDataAxis::y};
+constexpr std::string_view kFieldTypes[] = {"number", "numeric", "int",    "integer", "float",
+                                            "double", "string",  "text",   "bool",    "boolean"};
+constexpr FieldType kFieldTypeValues[] = {FieldType::number, FieldType::number, FieldType::number, FieldType::number,
+                                          FieldType::number, FieldType::number, FieldType::string, FieldType::string,
+                                          FieldType::boolean, FieldType::boolean};
+
+constexpr std::string_view kTickModes[] = {"uniform", "nice", "values"};
+constexpr TickMode kTickModeValues[] = {TickMode::uniform, TickMode::nice, TickMode::values};
+
+static_assert(std::size(kAxisRoles) == std::size(kAxisRoleValues));
+static_assert(std::size(kTickModes) == std::size(kTickModeValues));
+static_assert(std::size(kDataAxes) == std::size(kDataAxisValues));
+static_assert(std::size(kFieldTypes) == std::size(kFieldTypeValues));
+
+constexpr EnumVocabulary kAxisRoleVocabulary{"axis role", TextFolding::trimLower, false, kAxisRoles};
+constexpr EnumVocabulary kDataAxisVocabulary{"histogram data axis", TextFolding::trimLower, false, kDataAxes};
+constexpr EnumVocabulary kFieldTypeVocabulary{"dataset field type", TextFolding::trimLower, false, kFieldTypes};
+constexpr EnumVocabulary kTickModeVocabulary{"tick mode", TextFolding::trimLower, false, kTickModes};
+
+// The value at the position of the first spelling equal to the trimmed, lower-cased text.
+template <typename E, std::size_t N>
+E lookUpAt(std::string_view text, std::string_view path, const EnumVocabulary& vocabulary, const E (&values)[N],
+           std::string_view suffix = {}) {
+  const std::string t = trimLower(text);
+  for (std::size_t i = 0; i < N; ++i) {
+    if (t == vocabulary.spellings[i]) return values[i];
+  }
+  throwUnsupported(vocabulary.name, text, path, suffix);
+}
+
 }  // namespace
 
 AxisRole parseAxisRoleAt(std::string_view text, std::string_view path) {
-  const std::string t = trimLower(text);
-  if (t == "primary") return AxisRole::primary;
-  if (t == "secondary") return AxisRole::secondary;
-  if (t == "null") return AxisRole::none;
-  throwUnsupported("axis role", text, path);
+  return lookUpAt(text, path, kAxisRoleVocabulary, kAxisRoleValues);
 }
 
 HistogramDataAxis parseHistogramDataAxisAt(std::string_view text, std::string_view path) {
-  const std::string t = trimLower(text);
-  if (t == "x") return HistogramDataAxis::x;
-  if (t == "y") return HistogramDataAxis::y;
-  throwUnsupported("histogram data axis", text, path, " (expected 'x' or 'y')");
+  return lookUpAt(text, path, kDataAxisVocabulary, kDataAxisValues, " (expected 'x' or 'y')");
 }
 
 FieldType parseFieldTypeAt(std::string_view text, std::string_view path) {
-  const std::string t = trimLower(text);
-  if (t == "number" || t == "numeric" || t == "int" || t == "integer" || t == "float" || t == "double") {
-    return FieldType::number;
-  }
-  if (t == "string" || t == "text") return FieldType::string;
-  if (t == "bool" || t == "boolean") return FieldType::boolean;
-  throwUnsupported("dataset field type", text, path);
+  return lookUpAt(text, path, kFieldTypeVocabulary, kFieldTypeValues);
+}
+
+std::span<const EnumVocabulary> compilerEnumVocabularies() {
+  static constexpr EnumVocabulary vocabularies[] = {kAxisRoleVocabulary, kDataAxisVocabulary, kFieldTypeVocabulary,
+                                                     kTickModeVocabulary};
+  return vocabularies;
 }
 
 TickMode parseTickModeAt(std::string_view text, std::string_view path) {
-  const std::string t = trimLower(text);
-  if (t == "uniform") return TickMode::uniform;
-  if (t == "nice") return TickMode::nice;
-  if (t == "values") return TickMode::values;
-  throwUnsupported("tick mode", text, path);
+  return lookUpAt(text, path, kTickModeVocabulary, kTickModeValues);
 }
 
 }  // namespace Tarquell

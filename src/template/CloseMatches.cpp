@@ -1,6 +1,6 @@
 #include "template/CloseMatches.h"
 
-#include "template/MessageQuote.h"
+#include "template/MessageText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -116,7 +116,7 @@ std::string didYouMean(std::string_view word, const std::vector<std::string>& po
   std::string text = "; did you mean ";
   for (std::size_t i = 0; i < matches.size(); ++i) {
     if (i > 0) text += i + 1 == matches.size() ? " or " : ", ";
-    text += quoteCut(matches[i]);
+    text += quotedForMessage(matches[i]);
   }
   return text + "?";
 }

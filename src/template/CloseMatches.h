@@ -17,7 +17,7 @@ std::vector<std::string> closeMatches(std::string_view word, const std::vector<s
                                       std::size_t n = 3, double cutoff = 0.6);
 
 // "; did you mean 'a', 'b' or 'c'?" for the close matches of `word`, or "" when there are none
-// (names quoted with quoteCut).
+// (names quoted with quotedForMessage).
 std::string didYouMean(std::string_view word, const std::vector<std::string>& possibilities);
 
 }  // namespace Tarquell

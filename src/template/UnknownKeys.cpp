@@ -5,7 +5,7 @@
 #include "template/CloseMatches.h"
 #include "template/JsonLimits.h"
 #include "template/JsonText.h"
-#include "template/MessageQuote.h"
+#include "template/MessageText.h"
 #include "template/Normalize.h"
 
 namespace Tarquell {
@@ -17,6 +17,8 @@ std::string_view keyOf(const Value& name) { return {name.GetString(), name.GetSt
 
 // Every text block reads these, though not every block's defaults list them.
 constexpr std::string_view kTextBlockKeys[] = {"fontWeight", "hAlign", "vAlign"};
+
+constexpr std::size_t kSuggestedKeys = 100;
 
 bool isTextBlock(const Value& defaults) { return defaults.HasMember("fontFamily"); }
 
@@ -118,6 +120,11 @@ class Walker {
   }
 
   void report(const std::string& at, std::string_view key, const Value& defaults) {
+    // Only the first few are ever shown; the rest are counted, without the cost of suggestions.
+    if (found_.size() >= kSuggestedKeys) {
+      found_.push_back("unknown template key " + quotedForMessage(at));
+      return;
+    }
     std::vector<std::string> names;
     for (auto it = defaults.MemberBegin(); it != defaults.MemberEnd(); ++it) names.emplace_back(keyOf(it->name));
     if (isTextBlock(defaults)) {
@@ -125,7 +132,7 @@ class Walker {
         if (!defaults.HasMember(Value(rapidjson::StringRef(extra.data(), extra.size())))) names.emplace_back(extra);
       }
     }
-    found_.push_back("unknown template key " + quoteCut(at) + didYouMean(key, names));
+    found_.push_back("unknown template key " + quotedForMessage(at) + didYouMean(key, names));
   }
 
   const KnownKeys& known_;

@@ -1,4 +1,5 @@
 """Plots used from several threads: separate Plots render side by side, a shared Plot takes turns."""
+import copy
 import threading
 
 import numpy as np
@@ -66,18 +67,21 @@ def test_one_plot_shared_by_threads_gives_whole_states_only(make_plot, tmp_path)
         for i in range(20):
             plot.set("figure.title.text", "first" if i % 2 else "second")
             plot.set_json_raw("figure.width", "400")
-            plot.with_data("d.x", plot_x)
+            plot.with_data("d.x", xs)
+            plot.with_dataset("d", {"x": xs, "y": ys})
 
     def reader():
         for _ in range(6):
             seen.append(plot.to_png())
             plot.get_commands()
+            seen.append(copy.deepcopy(plot).to_png())
 
     def file_writer():
         for i in range(4):
             plot.write_png(tmp_path / f"out{i}.png")
             seen.append((tmp_path / f"out{i}.png").read_bytes())
 
-    plot_x = np.random.default_rng(7).normal(size=20_000)
+    rng = np.random.default_rng(7)
+    xs, ys = rng.normal(size=20_000), rng.normal(size=20_000)  # the columns scatter() attached
     run_threads([writer, reader, reader, file_writer])
     assert seen and all(png in states.values() for png in seen)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scene/WorkerThreads.h"
@@ -16,6 +18,16 @@ namespace {
 std::size_t runningThreads() {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                                                 std::filesystem::directory_iterator()));
+}
+
+// A joined thread has finished, but the kernel may list it in /proc a moment longer.
+std::size_t threadsAfterJoin(std::size_t expected) {
+  std::size_t now = runningThreads();
+  for (int wait = 0; wait < 200 && now > expected; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    now = runningThreads();
+  }
+  return now;
 }
 
 TEST(WorkerThreads, EveryTaskRunsOnceOnEveryThreadCount) {
@@ -42,7 +54,7 @@ TEST(WorkerThreads, FailureOfTheLowestTaskIsRethrownAfterEveryThreadStopped) {
     } catch (...) {
       ADD_FAILURE() << "another exception than the first task's, " << threads << " threads";
     }
-    EXPECT_EQ(runningThreads(), before);
+    EXPECT_EQ(threadsAfterJoin(before), before);
   }
 }
 

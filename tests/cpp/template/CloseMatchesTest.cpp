@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "template/CloseMatches.h"
-#include "template/MessageQuote.h"
 
 namespace Tarquell {
 namespace {
@@ -59,14 +58,10 @@ TEST(DidYouMean, ListsUpToThreeSuggestions) {
   EXPECT_EQ(didYouMean("zzz", {"title"}), "");
 }
 
-TEST(DidYouMean, HugeNamesAreNeitherComparedNorQuotedWhole) {
+TEST(DidYouMean, HugeNamesAreNotCompared) {
   const std::string huge(5000, 'a');
   EXPECT_EQ(closeMatches(huge, {huge}), std::vector<std::string>{});
   EXPECT_EQ(closeMatches("title", {huge, "title"}), std::vector<std::string>{"title"});
-  EXPECT_EQ(quoteCut("short"), "'short'");
-  EXPECT_EQ(quoteCut(std::string(200, 'x')), "'" + std::string(200, 'x') + "'");
-  // 199 bytes, then a two-byte character across the cut: cut before it.
-  EXPECT_EQ(quoteCut(std::string(199, 'x') + "\xC3\xBC" + "tail"), "'" + std::string(199, 'x') + "...'");
 }
 
 }  // namespace

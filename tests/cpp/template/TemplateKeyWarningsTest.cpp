@@ -70,6 +70,14 @@ TEST(DuplicateKeys, AreNamedOnceWithTheirPath) {
                                       "duplicate template key 'panels[1].layers[0].id'; rendering uses its first value",
                                       "duplicate template key 'figure'; rendering uses its first value"}));
   EXPECT_EQ(findDuplicateKeys(parsedTemplate(R"({"a":{"b":1},"c":[1,2,{"b":2}]})")), std::vector<std::string>{});
+  // Large objects take the other search.
+  std::string large = "{";
+  for (int i = 0; i < 40; ++i) large += "\"k" + std::to_string(i % 30) + "\":" + std::to_string(i) + ",";
+  large += "\"k0\":0}";
+  const std::vector<std::string> found = findDuplicateKeys(parsedTemplate(large));
+  ASSERT_EQ(found.size(), 10u);
+  EXPECT_EQ(found.front(), "duplicate template key 'k0'; rendering uses its first value");
+  EXPECT_EQ(found.back(), "duplicate template key 'k9'; rendering uses its first value");
 }
 
 }  // namespace

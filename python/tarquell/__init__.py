@@ -1,0 +1,38 @@
+"""Tarquell: JSON plot templates in, draw commands or PNG images out.
+
+Load a JSON plot template with plot(path), attach data columns to its dataset fields with
+Plot.with_data, edit template values by property path with Plot.set, then get the draw
+commands (Plot.get_commands) or a PNG file (Plot.write_png). get_complete_json shows every
+key of the template format with its default; template_schema returns it as a JSON Schema.
+
+The engine is the extension module ``_tarquell``; this package gives the very same objects
+(``tarquell.plot is _tarquell.plot``), plus the package version, the template schema file, the
+example templates and a command line (``python -m tarquell --help``).
+
+Example:
+    >>> import tarquell
+    >>> plot = tarquell.plot(str(tarquell.examples_path() / "histogram_groups.json"))
+    >>> plot.set_default_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+"""
+from importlib import metadata as _metadata
+from pathlib import Path as _Path
+
+# Re-exported unchanged, whatever the module holds; the stub of _tarquell types them.
+from _tarquell import *  # noqa: F403
+
+__version__: str = _metadata.version("tarquell")
+
+_HERE = _Path(__file__).resolve().parent
+
+
+def schema_path() -> _Path:
+    """The installed template JSON Schema file, for editors to point at.
+
+    Its text is the same as template_schema().
+    """
+    return _HERE / "template.schema.json"
+
+
+def examples_path() -> _Path:
+    """The folder of the installed example templates, with their data in data/*.csv."""
+    return _HERE / "examples"

@@ -1,0 +1,259 @@
+#include "schema/SchemaTables.h"
+
+#include <string>
+
+#include "spec/Limits.h"
+
+namespace Tarquell {
+
+namespace {
+
+// Texts that resolution interprets: the same spellings as its parsers, trimmed and lower-cased.
+constexpr std::string_view kMarkerShapes[] = {"circle", "square", "diamond", "triangle"};
+constexpr std::string_view kHAligns[] = {"left", "center", "middle", "right"};
+constexpr std::string_view kVAligns[] = {"top", "middle", "center", "bottom"};
+constexpr std::string_view kScales[] = {"linear", "log"};
+constexpr std::string_view kScatterMappingTypes[] = {"bins", "contiguous"};
+constexpr std::string_view kHistogramMappingTypes[] = {"bins"};
+
+constexpr EnumVocabulary kMarkerShape{"marker shape", TextFolding::trimLower, false, kMarkerShapes};
+constexpr EnumVocabulary kHAlign{"horizontal align", TextFolding::trimLower, false, kHAligns};
+constexpr EnumVocabulary kVAlign{"vertical align", TextFolding::trimLower, false, kVAligns};
+constexpr EnumVocabulary kScale{"axis scale", TextFolding::trimLower, false, kScales};
+constexpr EnumVocabulary kScatterMappingType{"scatter mapping type", TextFolding::trimLower, true,
+                                             kScatterMappingTypes};
+constexpr EnumVocabulary kHistogramMappingType{"histogram color mapping type", TextFolding::trimLower, true,
+                                               kHistogramMappingTypes};
+
+const EnumVocabulary* vocabularyNamed(std::string_view name) {
+  for (const EnumVocabulary& v : enumVocabularies()) {
+    if (v.name == name) return &v;
+  }
+  return nullptr;
+}
+
+struct Description {
+  std::string_view parent;  // empty: any parent
+  std::string_view name;
+  std::string_view text;
+};
+
+// Looked up with the parent first, then by name alone.
+constexpr Description kDescriptions[] = {
+    {"", "$schema", "Address of this schema for editors; the engine ignores it."},
+    {"", "version", "Template format version; only \"2.0\" is read."},
+    {"", "fonts", "Font files registered before rendering, looked up by family, weight and style."},
+    {"fonts", "family", "Family name that text styles refer to in fontFamily."},
+    {"fonts", "style", "Style this file provides."},
+    {"fonts", "path", "Path of the TrueType or OpenType file."},
+    {"fonts", "weight", "Weight this file provides (400 regular, 700 bold)."},
+    {"", "figure", "The whole image: size, background, padding, title and legends."},
+    {"figure", "width", "Image width in pixels; width x height is at most 134217728."},
+    {"figure", "height", "Image height in pixels; width x height is at most 134217728."},
+    {"figure", "dpi", "Resolution recorded for the image, in dots per inch."},
+    {"", "background", "Fill colour."},
+    {"", "padding", "Space kept free inside the edges, in pixels."},
+    {"padding", "left", "Space inside the left edge, in pixels."},
+    {"padding", "right", "Space inside the right edge, in pixels."},
+    {"padding", "top", "Space inside the top edge, in pixels."},
+    {"padding", "bottom", "Space inside the bottom edge, in pixels."},
+    {"figure", "title", "Title of the figure, drawn above the panels."},
+    {"figure", "titlePlacement", "Horizontal placement of the figure title."},
+    {"figure", "legends", "Legends; an empty array means one invisible legend."},
+    {"", "datasets", "Datasets the layers draw from, each with the type of every field."},
+    {"datasets", "name", "Dataset name, unique in the template; columns attach to name.field."},
+    {"datasets", "schema", "Field names mapped to their types: number, string or boolean (and their synonyms)."},
+    {"", "layout", "Grid of panels."},
+    {"layout", "rows", "Rows of the panel grid; rows x cols is at most 10000."},
+    {"layout", "cols", "Columns of the panel grid; rows x cols is at most 10000."},
+    {"layout", "gap", "Space between neighbouring panels, in pixels."},
+    {"", "panels", "Panels in row-major order; an empty array means one empty panel."},
+    {"", "id", "Identifier, for the template's author."},
+    {"", "visible", "Whether it is drawn."},
+    {"", "overlay", "Whether the legend floats over the panels instead of taking space beside them."},
+    {"", "placement", "Where the legend sits when its box gives no position."},
+    {"", "borderColor", "Colour of the border."},
+    {"", "borderWidth", "Width of the border in pixels; 0 draws none."},
+    {"legends", "gap", "Space between legend elements, in pixels."},
+    {"", "box", "Explicit position and size in pixels; null leaves a coordinate to the layout."},
+    {"", "iconBox", "Explicit position and size of the icon in pixels; null leaves it to the layout."},
+    {"", "x", "Left edge in pixels, or null."},
+    {"", "y", "Top edge in pixels, or null."},
+    {"", "width", "Width in pixels, or null."},
+    {"", "height", "Height in pixels, or null."},
+    {"", "legendElements", "Entries of the legend; an empty array means one default entry."},
+    {"legendElements", "label", "Text of the legend entry."},
+    {"", "iconShape", "Shape of the legend icon."},
+    {"", "iconColor", "Colour of the legend icon."},
+    {"", "iconSize", "Size of the legend icon in pixels."},
+    {"", "labelGap", "Space between the icon and its label, in pixels."},
+    {"", "text", "The text itself."},
+    {"", "fontFamily", "Font family, as registered by set_default_font (\"Default\") or in fonts."},
+    {"", "fontSize", "Font size in pixels, at most 4096."},
+    {"", "fontWeight", "Font weight from 0 to 65535 (400 regular, 700 bold)."},
+    {"", "fontStyle", "Font style."},
+    {"", "color", "Text colour."},
+    {"", "overflow", "What happens to text beyond its box; kept for the template's author."},
+    {"", "clip", "Whether the text is cut at its box."},
+    {"", "hAlign", "Horizontal alignment of the text in its box."},
+    {"", "vAlign", "Vertical alignment of the text in its box."},
+    {"", "orientation", "Reading direction; vertical texts are turned a quarter turn."},
+    {"", "wrapMode", "Where long lines break."},
+    {"", "widthMode", "How the box width follows the text: auto, fixed (box.width) or at most box.width."},
+    {"", "heightMode", "How the box height follows the text: auto, fixed (box.height) or at most box.height."},
+    {"", "clipContent", "Whether layers are cut at the data rectangle."},
+    {"panels", "title", "Title of the panel, drawn above its data rectangle."},
+    {"", "xAxis", "Primary horizontal axis, below the data."},
+    {"", "xSecondary", "Secondary horizontal axis, above the data."},
+    {"", "yAxis", "Primary vertical axis, left of the data."},
+    {"", "ySecondary", "Secondary vertical axis, right of the data."},
+    {"", "layers", "Layers of the panel, drawn in ascending zIndex; an empty array means one empty layer."},
+    {"", "axisLineVisible", "Whether the axis line is drawn."},
+    {"", "tickLineVisible", "Whether tick marks are drawn."},
+    {"", "titlePosition", "Where the axis title sits along the axis."},
+    {"xAxis", "title", "Title of the axis."},
+    {"xSecondary", "title", "Title of the axis."},
+    {"yAxis", "title", "Title of the axis."},
+    {"ySecondary", "title", "Title of the axis."},
+    {"", "scale", "Scale of the axis: linear, or log (base 10)."},
+    {"", "min", "Lower end of the axis, or null to follow the data."},
+    {"", "max", "Upper end of the axis, or null to follow the data."},
+    {"", "invert", "Whether values grow towards the origin."},
+    {"", "grid", "Whether grid lines are drawn at the ticks."},
+    {"", "gridColor", "Colour of the grid lines."},
+    {"", "gridWidth", "Width of the grid lines in pixels."},
+    {"", "lineColor", "Colour of the axis line."},
+    {"", "lineWidth", "Width of the axis line in pixels."},
+    {"", "tickColor", "Colour of the tick marks."},
+    {"", "tickWidth", "Width of the tick marks in pixels."},
+    {"", "tickLength", "Length of the tick marks in pixels."},
+    {"", "tickCount", "Number of evenly spaced ticks, at most 10000."},
+    {"", "tickValues", "Explicit tick values; empty means evenly spaced ticks."},
+    {"", "tickValueGap", "Space between a tick mark and its label, in pixels."},
+    {"", "tickLabelFormat",
+     "Tick label format: \"auto\", or a printf-style pattern with one of %d %i %f %e %g, e.g. \"%.1f%%\"."},
+    {"", "tickMode", "Where ticks go: uniform (evenly spread), nice (round steps) or values (tickValues)."},
+    {"", "tickLabel", "Style of the tick labels."},
+    {"", "showMinorTicks", "Whether minor ticks are drawn between the major ticks."},
+    {"", "minorTickCount", "Minor ticks between two major ticks; at most 100000 per axis in all."},
+    {"layers", "type", "Layer type: scatter or histogram."},
+    {"", "opacity", "Opacity of the whole layer, 0 to 1."},
+    {"", "zIndex", "Drawing order within the panel; higher is drawn later."},
+    {"", "dataset", "Name of the dataset the layer draws; empty draws nothing."},
+    {"", "axisData", "Which axes of the panel the layer is measured against."},
+    {"axisData", "x", "Horizontal axis: primary, secondary or null."},
+    {"axisData", "y", "Vertical axis: primary, secondary or null."},
+    {"", "mapping", "Dataset fields mapped to the layer's channels."},
+    {"", "style", "Look of the layer's marks."},
+    {"", "stats", "Summary marks drawn over the layer."},
+    {"", "config", "How the layer computes its marks."},
+    {"mapping", "x", "Field of the horizontal positions."},
+    {"mapping", "y", "Field of the vertical positions."},
+    {"mapping", "color", "Field and mapping of the colours."},
+    {"mapping", "size", "Field and mapping of the marker sizes."},
+    {"mapping", "label", "Field and mapping of the labels."},
+    {"mapping", "data", "Field of the values to bin."},
+    {"", "field", "Field of the layer's dataset; empty leaves the channel unmapped."},
+    {"data", "axis", "Axis along which the values are binned: x or y."},
+    {"", "colorMapping-scatter", "How field values become marker colours."},
+    {"", "sizeMapping-scatter", "How field values become marker sizes."},
+    {"", "labelMapping-scatter", "How field values become labels."},
+    {"", "colorMapping-histogram", "How field values split the bars into coloured groups."},
+    {"colorMapping-scatter", "type", "bins: one colour per category; contiguous: a blend from minValue to maxValue."},
+    {"sizeMapping-scatter", "type", "bins: one size per category; contiguous: from minValue to maxValue."},
+    {"colorMapping-histogram", "type", "bins: one colour per category."},
+    {"", "categories", "Field values, matched in order with values."},
+    {"colorMapping-scatter", "values", "Colour of each category."},
+    {"colorMapping-histogram", "values", "Colour of each category."},
+    {"sizeMapping-scatter", "values", "Marker size of each category, in pixels."},
+    {"labelMapping-scatter", "values", "Label of each category."},
+    {"colorMapping-scatter", "minValue", "Colour of the smallest value."},
+    {"colorMapping-scatter", "maxValue", "Colour of the largest value."},
+    {"colorMapping-histogram", "minValue", "Colour of the smallest value."},
+    {"colorMapping-histogram", "maxValue", "Colour of the largest value."},
+    {"sizeMapping-scatter", "minValue", "Marker size of the smallest value, in pixels."},
+    {"sizeMapping-scatter", "maxValue", "Marker size of the largest value, in pixels."},
+    {"", "markerShape", "Shape of the markers."},
+    {"", "fillColor", "Fill colour."},
+    {"", "strokeColor", "Outline colour."},
+    {"", "strokeWidth", "Outline width in pixels."},
+    {"", "markerSize", "Marker size in pixels."},
+    {"", "showMeanPoint", "Whether a marker is drawn at the mean of the points."},
+    {"", "meanPointShape", "Shape of the mean marker."},
+    {"", "meanPointColor", "Fill colour of the mean marker."},
+    {"", "meanPointStrokeColor", "Outline colour of the mean marker."},
+    {"", "meanPointStrokeWidth", "Outline width of the mean marker in pixels."},
+    {"", "meanPointSize", "Size of the mean marker in pixels."},
+    {"", "jitterX", "Largest deterministic horizontal offset of a marker, in data units."},
+    {"", "jitterY", "Largest deterministic vertical offset of a marker, in data units."},
+    {"", "domainPadding", "Share of the data range added at both ends of the axis."},
+    {"", "showMeanLine", "Whether a line is drawn at the mean."},
+    {"", "meanLineColor", "Colour of the mean line."},
+    {"", "meanLineWidth", "Width of the mean line in pixels."},
+    {"", "showMedianLine", "Whether a line is drawn at the median."},
+    {"", "medianLineColor", "Colour of the median line."},
+    {"", "medianLineWidth", "Width of the median line in pixels."},
+    {"", "binCount", "Number of bins, at most 100000 (bins x colour categories at most 1000000)."},
+    {"", "valueMode", "What the bar heights show."},
+    {"", "showEmptyBins", "Whether bins without values are drawn."},
+};
+
+}  // namespace
+
+const EnumVocabulary* styleVocabulary(SchemaKey key) {
+  if (key.name == "markerShape" || key.name == "meanPointShape" || key.name == "iconShape") return &kMarkerShape;
+  if (key.name == "hAlign") return &kHAlign;
+  if (key.name == "vAlign") return &kVAlign;
+  if (key.name == "scale") return &kScale;
+  if (key.name == "fontStyle") return vocabularyNamed("font style");
+  if (key.name == "type" && (key.parent == "colorMapping-scatter" || key.parent == "sizeMapping-scatter")) {
+    return &kScatterMappingType;
+  }
+  if (key.name == "type" && key.parent == "colorMapping-histogram") return &kHistogramMappingType;
+  return nullptr;
+}
+
+bool isColorKey(SchemaKey key) {
+  const std::string_view n = key.name;
+  if (n == "background" || n == "color" || (n.size() > 5 && n.ends_with("Color"))) return true;
+  return key.parent.starts_with("colorMapping-") && (n == "minValue" || n == "maxValue" || n == "values");
+}
+
+NumberBounds numberBounds(SchemaKey key) {
+  const std::string_view n = key.name;
+  NumberBounds b;
+  // One side of a product limit can be no larger than the product.
+  if (key.parent == "figure" && (n == "width" || n == "height")) b.maximum = static_cast<double>(kMaxCanvasPixels);
+  if (key.parent == "layout" && (n == "rows" || n == "cols")) b.maximum = static_cast<double>(kMaxGridCells);
+  if (n == "tickCount") b.maximum = static_cast<double>(kMaxTickCount);
+  if (n == "minorTickCount") b.maximum = static_cast<double>(kMaxMinorTicks);
+  if (n == "binCount") {
+    b.minimum = 1.0;
+    b.maximum = static_cast<double>(kMaxHistogramBins);
+  }
+  if (n == "fontSize") {
+    b.minimum = 0.0;
+    b.exclusiveMinimum = true;
+    b.maximum = static_cast<double>(kMaxFontSizePx);
+  }
+  // Lengths that layout refuses when negative.
+  const bool boxSide = (key.parent == "box" || key.parent == "iconBox") && (n == "width" || n == "height");
+  if (key.parent == "padding" || boxSide || (key.parent == "layout" && n == "gap") ||
+      (key.parent == "legends" && n == "gap") || n == "iconSize" || n == "labelGap" || n == "markerSize" ||
+      n == "lineWidth" || n == "tickWidth" || n == "tickLength" || n == "gridWidth") {
+    b.minimum = 0.0;
+  }
+  return b;
+}
+
+std::string_view keyDescription(SchemaKey key) {
+  for (const Description& d : kDescriptions) {
+    if (d.parent == key.parent && d.name == key.name) return d.text;
+  }
+  for (const Description& d : kDescriptions) {
+    if (d.parent.empty() && d.name == key.name) return d.text;
+  }
+  return {};
+}
+
+}  // namespace Tarquell
