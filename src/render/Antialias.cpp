@@ -225,15 +225,33 @@ void gatherMarkers(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis, c
   const std::int64_t width = vis.x1 - vis.x0;
   std::vector<std::uint16_t> keep(static_cast<std::size_t>(width * (vis.y1 - vis.y0)), 65535);
   const std::int64_t reach = stamp.reach;
+  // Each cell as an offset into the products and its factor, for markers wholly inside.
+  struct Step {
+    std::int64_t offset;
+    std::uint32_t factor;
+  };
+  std::vector<Step> steps;
+  steps.reserve(stamp.cells.size());
+  for (const MarkerStamp::Cell& c : stamp.cells) {
+    steps.push_back({c.dy * width + c.dx, keepFactor[static_cast<std::size_t>(c.level)]});
+  }
   for (const PointF& p : b.positions) {
     const float fx = roundHalfAway(p.x), fy = roundHalfAway(p.y);
     if (!std::isfinite(fx) || !std::isfinite(fy)) continue;
     const std::int64_t x = clampCoord(fx), y = clampCoord(fy);
     if (x + reach < vis.x0 || x - reach >= vis.x1 || y + reach < vis.y0 || y - reach >= vis.y1) continue;
     const bool inside = x - reach >= vis.x0 && x + reach < vis.x1 && y - reach >= vis.y0 && y + reach < vis.y1;
+    if (inside) {
+      std::uint16_t* centre = keep.data() + ((y - vis.y0) * width + (x - vis.x0));
+      for (const Step& step : steps) {
+        std::uint16_t& k = centre[step.offset];
+        k = static_cast<std::uint16_t>((k * step.factor + 32767u) / 65535u);
+      }
+      continue;
+    }
     for (const MarkerStamp::Cell& c : stamp.cells) {
       const std::int64_t px = x + c.dx, py = y + c.dy;
-      if (!inside && (px < vis.x0 || px >= vis.x1 || py < vis.y0 || py >= vis.y1)) continue;
+      if (px < vis.x0 || px >= vis.x1 || py < vis.y0 || py >= vis.y1) continue;
       std::uint16_t& k = keep[static_cast<std::size_t>((py - vis.y0) * width + (px - vis.x0))];
       k = static_cast<std::uint16_t>((k * keepFactor[static_cast<std::size_t>(c.level)] + 32767u) / 65535u);
     }
