@@ -116,4 +116,5 @@ def test_many_mistakes_are_listed_up_to_twenty_of_a_kind(make_plot):
     assert messages[:2] == ["unknown template key 'figure.key0'", "unknown template key 'figure.key1'"]
     assert len(messages) == 21 and messages[-1] == "6 more unknown template keys not listed"
     long_key = render(complete(make_plot(dict(SCATTER, figure={"k" * 100_000: 1}))))[1]
-    assert long_key == ["unknown template key 'figure." + "k" * 249 + "...'"]
+    # Quoted names are cut to their first 200 bytes.
+    assert long_key == ["unknown template key 'figure." + "k" * (200 - len("figure.")) + "...'"]
