@@ -26,4 +26,14 @@ std::string pathArgument(py::handle value, std::string_view caller) {
   return bytes;
 }
 
+std::optional<std::string> outputPathArgument(py::handle target, std::string_view caller,
+                                              std::string_view fileKind) {
+  if (isPathArgument(target)) return pathArgument(target, caller);
+  if (!py::hasattr(target, "write")) {
+    throw py::type_error(std::string(caller) + "() output must be a path (str, bytes or os.PathLike) or a " +
+                         std::string(fileKind) + ", not " + Py_TYPE(target.ptr())->tp_name);
+  }
+  return std::nullopt;
+}
+
 }  // namespace Tarquell

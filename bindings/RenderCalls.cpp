@@ -95,13 +95,7 @@ py::dict getCommands(PyPlot& plot) {
 
 void writePngTo(PyPlot& plot, py::handle target, const RasterOptions& options) {
   // The target is checked before anything is rendered or written.
-  std::optional<std::string> path;
-  if (isPathArgument(target)) {
-    path = pathArgument(target, "write_png");
-  } else if (!py::hasattr(target, "write")) {
-    throw py::type_error("write_png() output must be a path (str, bytes or os.PathLike) or a binary file object, not " +
-                         std::string(Py_TYPE(target.ptr())->tp_name));
-  }
+  const std::optional<std::string> path = outputPathArgument(target, "write_png", "binary file object");
   std::vector<std::string> warnings;
   if (path && namesOtherFormat(*path)) {
     warnings.push_back("write_png() writes PNG data, but '" + *path + "' does not end in '.png'; write_svg() writes SVG");

@@ -39,13 +39,7 @@ py::str toSvg(PyPlot& plot) {
 // A path (str, bytes, os.PathLike) is written whole, as write_png writes; a file object gets
 // one write() with the document, as text for a text stream and as UTF-8 bytes otherwise.
 void writeSvgTo(PyPlot& plot, py::handle target) {
-  std::optional<std::string> path;
-  if (isPathArgument(target)) {
-    path = pathArgument(target, "write_svg");
-  } else if (!py::hasattr(target, "write")) {
-    throw py::type_error("write_svg() output must be a path (str, bytes or os.PathLike) or a file object, not " +
-                         std::string(Py_TYPE(target.ptr())->tp_name));
-  }
+  const std::optional<std::string> path = outputPathArgument(target, "write_svg", "file object");
   std::vector<std::string> warnings;
   const std::string svg = svgOf(plot, "write_svg", warnings);
   if (path) {
