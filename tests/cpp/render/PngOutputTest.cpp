@@ -121,7 +121,7 @@ std::vector<Canvas> mixedCanvases() {
   for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {5, 1}, {17, 9}, {31, 40}, {64, 33}, {257, 20}}) {
     Canvas c = makeCanvas(w, h);
     for (int y = 0; y < h; ++y) {
-      const int kind = static_cast<int>(gen() % 6);
+      const int kind = static_cast<int>(gen() % 7);
       for (int x = 0; x < w; ++x) {
         std::uint8_t* p = &c.pixels[(static_cast<std::size_t>(y) * w + x) * 4];
         for (int k = 0; k < 4; ++k) {
@@ -131,6 +131,7 @@ std::vector<Canvas> mixedCanvases() {
             case 2: p[k] = static_cast<std::uint8_t>(y * 7 + k); break;             // flat rows
             case 3: p[k] = static_cast<std::uint8_t>((x + y) * 3 + (gen() & 3)); break;  // noisy ramp
             case 4: p[k] = static_cast<std::uint8_t>(x * y + k * 40); break;        // diagonal
+            case 5: p[k] = 0; break;                                                // clear
             default: break;                                                          // white
           }
         }
