@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bind/BoundIR.h"
@@ -86,10 +87,10 @@ int main(int argc, char** argv) {
       const CommandList list = lowerPlotIR(std::move(plot));
       lower.push_back(millisSince(t));
       t = Clock::now();
-      const Canvas canvas = renderCommandList(list, engine);
+      Canvas canvas = renderCommandList(list, engine);
       render.push_back(millisSince(t));
       t = Clock::now();
-      bytes = encodePng(canvas).size();
+      bytes = encodePng(std::move(canvas)).size();
       encode.push_back(millisSince(t));
       total.push_back(millisSince(t0));
     }

@@ -128,6 +128,13 @@ void writeRow(int filter, const std::uint8_t* z, const std::uint8_t* u, std::siz
   for (; i < bytes; ++i) out[i] = candidatesAt(z, u, i).f[filter];
 }
 
+// The filter byte, then the row filtered with stb's choice.
+void filterRow(const std::uint8_t* z, const std::uint8_t* u, std::size_t bytes, std::uint8_t* out) {
+  const int filter = chooseFilter(z, u, bytes);
+  out[0] = static_cast<std::uint8_t>(filter);
+  writeRow(filter, z, u, bytes, out + 1);
+}
+
 }  // namespace
 
 void filterPngRows(const std::uint8_t* pixels, std::size_t stride, std::size_t width, std::size_t height,
@@ -137,10 +144,21 @@ void filterPngRows(const std::uint8_t* pixels, std::size_t stride, std::size_t w
   const std::vector<std::uint8_t> zeros(bytes, 0);
   for (std::size_t y = 0; y < height; ++y, out += bytes + 1) {
     const std::uint8_t* z = pixels + y * stride;
-    const std::uint8_t* u = y == 0 ? zeros.data() : z - stride;
-    const int filter = chooseFilter(z, u, bytes);
-    out[0] = static_cast<std::uint8_t>(filter);
-    writeRow(filter, z, u, bytes, out + 1);
+    filterRow(z, y == 0 ? zeros.data() : z - stride, bytes, out);
+  }
+}
+
+void filterPngRowsInPlace(std::uint8_t* buffer, std::size_t width, std::size_t height) {
+  const std::size_t bytes = width * kChannels;
+  if (bytes == 0) return;
+  const std::vector<std::uint8_t> zeros(bytes, 0);
+  std::vector<std::uint8_t> row(bytes + 1);
+  // Bottom up: filtered row y lands at y * (bytes + 1), over pixel rows y and below, which
+  // no row still to be filtered reads.
+  for (std::size_t y = height; y-- > 0;) {
+    const std::uint8_t* z = buffer + y * bytes;
+    filterRow(z, y == 0 ? zeros.data() : z - bytes, bytes, row.data());
+    std::memcpy(buffer + y * (bytes + 1), row.data(), bytes + 1);
   }
 }
 
