@@ -236,27 +236,58 @@ std::optional<CentreArea> centreArea(const MarkerBatch& batch, const ShapeRows& 
   return a;
 }
 
+// The centre counters of one part of the markers: a bit per centre when a single cover is all
+// that matters (a set that stays in the cache), else a saturating 16-bit count.
 template <bool Saturate>
-void countCentres(std::vector<std::uint16_t>& cells, const CentreArea& a, const std::vector<PointF>& positions,
+struct CentreCells {
+  std::vector<std::uint64_t> bits;
+  std::vector<std::uint16_t> counts;
+
+  explicit CentreCells(std::size_t cells) {
+    if (Saturate) counts.assign(cells, 0);
+    else bits.assign(cells / 64 + 1, 0);
+  }
+  void add(std::size_t i) {
+    if constexpr (Saturate) {
+      std::uint16_t& c = counts[i];
+      c = static_cast<std::uint16_t>(c + (c != 0xffff));
+    } else {
+      bits[i >> 6] |= std::uint64_t{1} << (i & 63);
+    }
+  }
+  std::uint32_t operator[](std::size_t i) const {
+    if constexpr (Saturate) return counts[i];
+    else return static_cast<std::uint32_t>((bits[i >> 6] >> (i & 63)) & 1u);
+  }
+  void merge(const CentreCells& other) {
+    if constexpr (Saturate) {
+      for (std::size_t i = 0; i < counts.size(); ++i) {
+        counts[i] = static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{counts[i]} + other.counts[i], 0xffff));
+      }
+    } else {
+      for (std::size_t i = 0; i < bits.size(); ++i) bits[i] |= other.bits[i];
+    }
+  }
+};
+
+template <bool Saturate>
+void countCentres(CentreCells<Saturate>& cells, const CentreArea& a, const std::vector<PointF>& positions,
                   std::size_t first, std::size_t last) {
   const float loX = static_cast<float>(a.x0), hiX = static_cast<float>(a.x0 + a.width - 1);
   const float loY = static_cast<float>(a.y0), hiY = static_cast<float>(a.y0 + a.height - 1);
   const std::size_t width = static_cast<std::size_t>(a.width);
-  std::uint16_t* const c = cells.data();
   for (std::size_t i = first; i < last; ++i) {
     const float fx = roundHalfAway(positions[i].x);
     const float fy = roundHalfAway(positions[i].y);
     if (!(fx >= loX && fx <= hiX && fy >= loY && fy <= hiY)) continue;  // NaN too: no visible pixel
-    std::uint16_t& cell = c[static_cast<std::size_t>(fy - loY) * width + static_cast<std::size_t>(fx - loX)];
-    if (Saturate) cell = static_cast<std::uint16_t>(cell + (cell != 0xffff));
-    else cell = 1;
+    cells.add(static_cast<std::size_t>(fy - loY) * width + static_cast<std::size_t>(fx - loX));
   }
 }
 
 // Counters of visible rows [row0, row1) from the centre counts (only covered or not when not
 // saturating, as the single-cover counting keeps them).
 template <bool Saturate, class Count>
-void sumCentres(Counters<Count>& counters, const std::vector<std::uint16_t>& cells, const CentreArea& a,
+void sumCentres(Counters<Count>& counters, const CentreCells<Saturate>& cells, const CentreArea& a,
                 const ShapeRows& rows, std::size_t row0, std::size_t row1) {
   const std::size_t width = counters.width, cellWidth = static_cast<std::size_t>(a.width);
   const std::size_t span = static_cast<std::size_t>(2 * a.radius + 1);
@@ -264,19 +295,15 @@ void sumCentres(Counters<Count>& counters, const std::vector<std::uint16_t>& cel
   std::vector<std::uint32_t> prefix(span * (cellWidth + 1));
   std::vector<std::uint32_t> sum(width);
   const auto prefixRow = [&](std::size_t cellRow) { return prefix.data() + (cellRow % span) * (cellWidth + 1); };
-  for (std::size_t cellRow = row0; cellRow < row0 + span - 1; ++cellRow) {
+  const auto fillPrefix = [&](std::size_t cellRow) {
     std::uint32_t* p = prefixRow(cellRow);
-    const std::uint16_t* c = cells.data() + cellRow * cellWidth;
-    for (std::size_t x = 0; x < cellWidth; ++x) p[x + 1] = p[x] + c[x];
-  }
+    const std::size_t base = cellRow * cellWidth;
+    for (std::size_t x = 0; x < cellWidth; ++x) p[x + 1] = p[x] + cells[base + x];
+  };
+  for (std::size_t cellRow = row0; cellRow < row0 + span - 1; ++cellRow) fillPrefix(cellRow);
   constexpr std::uint32_t kMax = Saturate ? std::numeric_limits<Count>::max() : 1;
   for (std::size_t y = row0; y < row1; ++y) {
-    {
-      const std::size_t cellRow = y + span - 1;
-      std::uint32_t* p = prefixRow(cellRow);
-      const std::uint16_t* c = cells.data() + cellRow * cellWidth;
-      for (std::size_t x = 0; x < cellWidth; ++x) p[x + 1] = p[x] + c[x];
-    }
+    fillPrefix(y + span - 1);
     std::fill(sum.begin(), sum.end(), 0u);
     for (const ShapeRows::Row& row : rows.rowList()) {
       // Pixel (x, y) is covered by the centres (x - j, y - k) with |j| <= half.
@@ -298,24 +325,18 @@ void countByCentres(Counters<Count>& counters, const MarkerBatch& batch, const C
   const std::size_t n = batch.positions.size();
   const unsigned threads = threadsFor(n);
   const std::size_t cells = static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height);
-  std::vector<std::vector<std::uint16_t>> parts(threads);
+  std::vector<std::optional<CentreCells<Saturate>>> parts(threads);
   runTasks(threads, threads, [&](std::size_t t) {
-    parts[t].assign(cells, 0);
+    parts[t].emplace(cells);
     const auto [first, last] = chunkRange(n, threads, t);
-    countCentres<Saturate>(parts[t], a, batch.positions, first, last);
+    countCentres<Saturate>(*parts[t], a, batch.positions, first, last);
   });
-  std::uint16_t* total = parts[0].data();
-  for (unsigned t = 1; t < threads; ++t) {
-    const std::uint16_t* add = parts[t].data();
-    for (std::size_t i = 0; i < cells; ++i) {
-      total[i] = static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{total[i]} + add[i], 0xffff));
-    }
-  }
+  for (unsigned t = 1; t < threads; ++t) parts[0]->merge(*parts[t]);
   const std::size_t height = static_cast<std::size_t>(vis.y1 - vis.y0);
   const std::size_t bands = std::min<std::size_t>(threads, height);
   runTasks(bands, threads, [&](std::size_t b) {
     const auto [row0, row1] = chunkRange(height, bands, b);
-    sumCentres<Saturate>(counters, parts[0], a, rows, row0, row1);
+    sumCentres<Saturate>(counters, *parts[0], a, rows, row0, row1);
   });
 }
 

@@ -14,6 +14,7 @@
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "scene/DrawRecords.h"
+#include "scene/LargeVectors.h"
 #include "scene/WorkerThreads.h"
 #include "spec/TextNormalize.h"
 
@@ -288,7 +289,8 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
     throw std::runtime_error("resolvePlotIR: scatter x/y field size mismatch at " + inQuotes(lp));
   }
   const ScatterConfig& config = layer.scatterConfig;
-  std::vector<PointF> positions(n);
+  std::vector<PointF> positions;
+  resizeEmptyLarge(positions, n);
   double sumX = 0.0, sumY = 0.0;
   {
     const float ox = dataRect.x, lx = dataRect.width, oy = dataRect.y, ly = dataRect.height;
