@@ -217,7 +217,7 @@ void blendCounted(Canvas& canvas, const Counters<Count>& counters, const PixelRe
 // per row, and the sums cost the same for any number of markers. Centre counts saturate at
 // 65535, where every count type is already saturated or the blends settled.
 constexpr std::int64_t kCentreRadius = 32;
-constexpr std::uint64_t kMaxCentreCells = std::uint64_t{1} << 24;
+constexpr std::uint64_t kMaxCentreCells = std::uint64_t{1} << 22;  // 8 MiB of counts per thread
 
 // Centres that can reach a visible pixel: vis grown by the shape's radius on every side.
 struct CentreArea {
