@@ -9,6 +9,7 @@
 #include "render/Antialias.h"
 #include "render/GlyphCache.h"
 #include "render/Markers.h"
+#include "render/PixelBuffers.h"
 #include "render/Primitives.h"
 #include "render/Region.h"
 #include "render/TextDrawing.h"
@@ -30,6 +31,9 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
   canvas.height = static_cast<std::int32_t>(commands.height);
   const std::uint8_t bg[4] = {commands.background.r, commands.background.g, commands.background.b,
                               commands.background.a};
+  // With a byte per row to spare, PNG encoding filters the rows in this very buffer.
+  const std::uint64_t room = bytes + commands.height;
+  canvas.pixels = takePixelBuffer(static_cast<std::size_t>(room <= canvas.pixels.max_size() ? room : bytes));
   if (bg[0] == bg[1] && bg[1] == bg[2] && bg[2] == bg[3]) {
     canvas.pixels.assign(static_cast<std::size_t>(bytes), bg[0]);  // white or clear: one pass
   } else {

@@ -211,11 +211,148 @@ void blendCounted(Canvas& canvas, const Counters<Count>& counters, const PixelRe
   }
 }
 
+// Many markers of one small size: each marker adds one to the counter of its rounded centre,
+// and a pixel's coverage is then the sum of the centre counts under the shape around it, each
+// shape row a window of a row of prefix sums. A marker then costs one counter instead of one
+// per row, and the sums cost the same for any number of markers. Centre counts saturate at
+// 65535, where every count type is already saturated or the blends settled.
+constexpr std::int64_t kCentreRadius = 32;
+constexpr std::uint64_t kMaxCentreCells = std::uint64_t{1} << 22;  // 8 MiB of counts per thread
+
+// Centres that can reach a visible pixel: vis grown by the shape's radius on every side.
+struct CentreArea {
+  std::int64_t radius, x0, y0, width, height;
+};
+
+std::optional<CentreArea> centreArea(const MarkerBatch& batch, const ShapeRows& rows, const PixelRect& vis) {
+  if (batch.sizes.size() != 1 || batch.shape == MarkerShape::square || !rows.tabled()) return std::nullopt;
+  const std::int64_t r = rows.radius();
+  // Coordinates stay exact in float below 2^24.
+  if (r > kCentreRadius || vis.x1 + r >= (1 << 24) || vis.y1 + r >= (1 << 24)) return std::nullopt;
+  const CentreArea a{r, vis.x0 - r, vis.y0 - r, vis.x1 - vis.x0 + 2 * r, vis.y1 - vis.y0 + 2 * r};
+  const std::uint64_t cells = static_cast<std::uint64_t>(a.width) * static_cast<std::uint64_t>(a.height);
+  // Fewer markers than cells are cheaper stamped one by one.
+  if (cells > kMaxCentreCells || batch.positions.size() < cells) return std::nullopt;
+  return a;
+}
+
+// The centre counters of one part of the markers: a bit per centre when a single cover is all
+// that matters (a set that stays in the cache), else a saturating 16-bit count.
+template <bool Saturate>
+struct CentreCells {
+  std::vector<std::uint64_t> bits;
+  std::vector<std::uint16_t> counts;
+
+  explicit CentreCells(std::size_t cells) {
+    if (Saturate) counts.assign(cells, 0);
+    else bits.assign(cells / 64 + 1, 0);
+  }
+  void add(std::size_t i) {
+    if constexpr (Saturate) {
+      std::uint16_t& c = counts[i];
+      c = static_cast<std::uint16_t>(c + (c != 0xffff));
+    } else {
+      bits[i >> 6] |= std::uint64_t{1} << (i & 63);
+    }
+  }
+  std::uint32_t operator[](std::size_t i) const {
+    if constexpr (Saturate) return counts[i];
+    else return static_cast<std::uint32_t>((bits[i >> 6] >> (i & 63)) & 1u);
+  }
+  void merge(const CentreCells& other) {
+    if constexpr (Saturate) {
+      for (std::size_t i = 0; i < counts.size(); ++i) {
+        counts[i] = static_cast<std::uint16_t>(std::min<std::uint32_t>(std::uint32_t{counts[i]} + other.counts[i], 0xffff));
+      }
+    } else {
+      for (std::size_t i = 0; i < bits.size(); ++i) bits[i] |= other.bits[i];
+    }
+  }
+};
+
+template <bool Saturate>
+void countCentres(CentreCells<Saturate>& cells, const CentreArea& a, const std::vector<PointF>& positions,
+                  std::size_t first, std::size_t last) {
+  const float loX = static_cast<float>(a.x0), hiX = static_cast<float>(a.x0 + a.width - 1);
+  const float loY = static_cast<float>(a.y0), hiY = static_cast<float>(a.y0 + a.height - 1);
+  const std::size_t width = static_cast<std::size_t>(a.width);
+  for (std::size_t i = first; i < last; ++i) {
+    const float fx = roundHalfAway(positions[i].x);
+    const float fy = roundHalfAway(positions[i].y);
+    if (!(fx >= loX && fx <= hiX && fy >= loY && fy <= hiY)) continue;  // NaN too: no visible pixel
+    cells.add(static_cast<std::size_t>(fy - loY) * width + static_cast<std::size_t>(fx - loX));
+  }
+}
+
+// Counters of visible rows [row0, row1) from the centre counts (only covered or not when not
+// saturating, as the single-cover counting keeps them).
+template <bool Saturate, class Count>
+void sumCentres(Counters<Count>& counters, const CentreCells<Saturate>& cells, const CentreArea& a,
+                const ShapeRows& rows, std::size_t row0, std::size_t row1) {
+  const std::size_t width = counters.width, cellWidth = static_cast<std::size_t>(a.width);
+  const std::size_t span = static_cast<std::size_t>(2 * a.radius + 1);
+  // Prefix sums of the centre rows a visible row reads (rows y .. y + 2 radius), in a ring.
+  std::vector<std::uint32_t> prefix(span * (cellWidth + 1));
+  std::vector<std::uint32_t> sum(width);
+  const auto prefixRow = [&](std::size_t cellRow) { return prefix.data() + (cellRow % span) * (cellWidth + 1); };
+  const auto fillPrefix = [&](std::size_t cellRow) {
+    std::uint32_t* p = prefixRow(cellRow);
+    const std::size_t base = cellRow * cellWidth;
+    for (std::size_t x = 0; x < cellWidth; ++x) p[x + 1] = p[x] + cells[base + x];
+  };
+  for (std::size_t cellRow = row0; cellRow < row0 + span - 1; ++cellRow) fillPrefix(cellRow);
+  constexpr std::uint32_t kMax = Saturate ? std::numeric_limits<Count>::max() : 1;
+  for (std::size_t y = row0; y < row1; ++y) {
+    fillPrefix(y + span - 1);
+    std::fill(sum.begin(), sum.end(), 0u);
+    for (const ShapeRows::Row& row : rows.rowList()) {
+      // Pixel (x, y) is covered by the centres (x - j, y - k) with |j| <= half.
+      const std::uint32_t* p = prefixRow(static_cast<std::size_t>(static_cast<std::int64_t>(y) + a.radius - row.k));
+      const std::uint32_t* hi = p + a.radius + row.half + 1;
+      const std::uint32_t* lo = p + a.radius - row.half;
+      for (std::size_t x = 0; x < width; ++x) sum[x] += hi[x] - lo[x];
+    }
+    Count* out = counters.data.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x) out[x] = static_cast<Count>(std::min(sum[x], kMax));
+  }
+}
+
+// Counts the batch through its centres, on several threads for a large batch: counted in
+// parts of markers and added, then summed in bands of rows.
+template <bool Saturate, class Count>
+void countByCentres(Counters<Count>& counters, const MarkerBatch& batch, const CentreArea& a, const ShapeRows& rows,
+                    const PixelRect& vis) {
+  const std::size_t n = batch.positions.size();
+  const unsigned threads = threadsFor(n);
+  const std::size_t cells = static_cast<std::size_t>(a.width) * static_cast<std::size_t>(a.height);
+  std::vector<std::optional<CentreCells<Saturate>>> parts(threads);
+  runTasks(threads, threads, [&](std::size_t t) {
+    parts[t].emplace(cells);
+    const auto [first, last] = chunkRange(n, threads, t);
+    countCentres<Saturate>(*parts[t], a, batch.positions, first, last);
+  });
+  for (unsigned t = 1; t < threads; ++t) parts[0]->merge(*parts[t]);
+  const std::size_t height = static_cast<std::size_t>(vis.y1 - vis.y0);
+  const std::size_t bands = std::min<std::size_t>(threads, height);
+  runTasks(bands, threads, [&](std::size_t b) {
+    const auto [row0, row1] = chunkRange(height, bands, b);
+    sumCentres<Saturate>(counters, *parts[0], a, rows, row0, row1);
+  });
+}
+
 // A large batch is counted in parts of markers on several threads, each into counters of its
 // own, then the parts are added and the pixels blended once.
 template <bool Saturate, class Count, class AddRow>
 void countAndBlend(Canvas& canvas, const MarkerBatch& batch, const PixelRect& vis, AddRow addRow) {
   const std::size_t n = batch.positions.size();
+  ShapeRows rows;
+  if (batch.sizes.size() == 1 && batch.shape != MarkerShape::square) rows.prepare(batch.shape, markerRadius(batch.sizes[0]));
+  if (const std::optional<CentreArea> area = centreArea(batch, rows, vis)) {
+    Counters<Count> counters(vis);
+    countByCentres<Saturate>(counters, batch, *area, rows, vis);
+    blendCounted(canvas, counters, vis, batch.fills[0]);
+    return;
+  }
   const unsigned threads = threadsFor(n);
   std::vector<Counters<Count>> parts;
   parts.reserve(threads);

@@ -83,19 +83,24 @@ inline __m128i costs(__m128i v) {
 }
 #endif
 
-// The filter stb picks for one row: all five costs in one pass, the first least wins.
-int chooseFilter(const std::uint8_t* z, const std::uint8_t* u, std::size_t bytes) {
+constexpr int kPaeth = 4;
+
+// The filter stb picks for one row: all five costs in one pass, the first least wins. The
+// Paeth bytes, the dearest to compute, are written to `out` on the way, for when it wins.
+int chooseFilter(const std::uint8_t* z, const std::uint8_t* u, std::size_t bytes, std::uint8_t* out) {
   std::uint64_t sums[5] = {};
   std::size_t i = 0;
 #if defined(__SSE2__)
   for (; i < kChannels && i < bytes; ++i) {
     const Candidates c = candidatesAt(z, u, i);
     for (int f = 0; f < 5; ++f) sums[f] += cost(c.f[f]);
+    out[i] = c.f[kPaeth];
   }
   __m128i acc[5] = {};
   for (; i + 16 <= bytes; i += 16) {
     const Block b = blockAt(z, u, i);
     for (int f = 0; f < 5; ++f) acc[f] = _mm_add_epi64(acc[f], costs(b.f[f]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), b.f[kPaeth]);
   }
   for (int f = 0; f < 5; ++f) {
     alignas(16) std::uint64_t halves[2];
@@ -106,6 +111,7 @@ int chooseFilter(const std::uint8_t* z, const std::uint8_t* u, std::size_t bytes
   for (; i < bytes; ++i) {
     const Candidates c = candidatesAt(z, u, i);
     for (int f = 0; f < 5; ++f) sums[f] += cost(c.f[f]);
+    out[i] = c.f[kPaeth];
   }
   int best = 0;
   for (int f = 1; f < 5; ++f)
@@ -113,19 +119,30 @@ int chooseFilter(const std::uint8_t* z, const std::uint8_t* u, std::size_t bytes
   return best;
 }
 
-void writeRow(int filter, const std::uint8_t* z, const std::uint8_t* u, std::size_t bytes, std::uint8_t* out) {
-  if (filter == 0) {
-    std::memcpy(out, z, bytes);
-    return;
-  }
+// One filter's bytes; with the filter fixed at compile time only its own arithmetic is done.
+template <int Filter>
+void writeRowAs(const std::uint8_t* z, const std::uint8_t* u, std::size_t bytes, std::uint8_t* out) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  for (; i < kChannels && i < bytes; ++i) out[i] = candidatesAt(z, u, i).f[filter];
+  for (; i < kChannels && i < bytes; ++i) out[i] = candidatesAt(z, u, i).f[Filter];
   for (; i + 16 <= bytes; i += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), blockAt(z, u, i).f[filter]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), blockAt(z, u, i).f[Filter]);
   }
 #endif
-  for (; i < bytes; ++i) out[i] = candidatesAt(z, u, i).f[filter];
+  for (; i < bytes; ++i) out[i] = candidatesAt(z, u, i).f[Filter];
+}
+
+// The filter byte, then the row filtered with stb's choice.
+void filterRow(const std::uint8_t* z, const std::uint8_t* u, std::size_t bytes, std::uint8_t* out) {
+  const int filter = chooseFilter(z, u, bytes, out + 1);
+  out[0] = static_cast<std::uint8_t>(filter);
+  switch (filter) {
+    case 0: std::memcpy(out + 1, z, bytes); break;
+    case 1: writeRowAs<1>(z, u, bytes, out + 1); break;
+    case 2: writeRowAs<2>(z, u, bytes, out + 1); break;
+    case 3: writeRowAs<3>(z, u, bytes, out + 1); break;
+    default: break;  // Paeth: written while choosing
+  }
 }
 
 }  // namespace
@@ -137,10 +154,21 @@ void filterPngRows(const std::uint8_t* pixels, std::size_t stride, std::size_t w
   const std::vector<std::uint8_t> zeros(bytes, 0);
   for (std::size_t y = 0; y < height; ++y, out += bytes + 1) {
     const std::uint8_t* z = pixels + y * stride;
-    const std::uint8_t* u = y == 0 ? zeros.data() : z - stride;
-    const int filter = chooseFilter(z, u, bytes);
-    out[0] = static_cast<std::uint8_t>(filter);
-    writeRow(filter, z, u, bytes, out + 1);
+    filterRow(z, y == 0 ? zeros.data() : z - stride, bytes, out);
+  }
+}
+
+void filterPngRowsInPlace(std::uint8_t* buffer, std::size_t width, std::size_t height) {
+  const std::size_t bytes = width * kChannels;
+  if (bytes == 0) return;
+  const std::vector<std::uint8_t> zeros(bytes, 0);
+  std::vector<std::uint8_t> row(bytes + 1);
+  // Bottom up: filtered row y lands at y * (bytes + 1), over pixel rows y and below, which
+  // no row still to be filtered reads.
+  for (std::size_t y = height; y-- > 0;) {
+    const std::uint8_t* z = buffer + y * bytes;
+    filterRow(z, y == 0 ? zeros.data() : z - bytes, bytes, row.data());
+    std::memcpy(buffer + y * (bytes + 1), row.data(), bytes + 1);
   }
 }
 

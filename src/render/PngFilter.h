@@ -12,4 +12,8 @@ namespace Tarquell {
 void filterPngRows(const std::uint8_t* pixels, std::size_t stride, std::size_t width, std::size_t height,
                    std::uint8_t* out);
 
+// The same filtering for rows stored one after another in `buffer`, which has room for the
+// filtered bytes: row y's filter byte and bytes end up at y * (width * 4 + 1).
+void filterPngRowsInPlace(std::uint8_t* buffer, std::size_t width, std::size_t height);
+
 }  // namespace Tarquell

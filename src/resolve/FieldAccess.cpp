@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "resolve/NumericColumn.h"
+#include "scene/WorkerThreads.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
@@ -427,6 +428,30 @@ std::vector<std::uint32_t> matchBooleans(const DataView& view, const std::vector
   return out;
 }
 
+// Extremes of rows [begin, end) of a column of doubles, the first of equal ones kept.
+struct ChunkRange {
+  double lo = 0.0, hi = 0.0;
+  bool finite = true, empty = true;
+};
+
+ChunkRange rangeOf(const double* p, std::size_t begin, std::size_t end) {
+  ChunkRange r;
+  if (begin == end) return r;
+  r.empty = false;
+  double lo = p[begin], hi = p[begin];
+  bool finite = true;
+  for (std::size_t i = begin; i < end; ++i) {
+    const double v = p[i];
+    finite &= std::fabs(v) <= std::numeric_limits<double>::max();
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  }
+  r.lo = lo;
+  r.hi = hi;
+  r.finite = finite;
+  return r;
+}
+
 }  // namespace
 
 std::vector<double> readNumericField(const DataView& view, std::string_view path) {
@@ -448,6 +473,28 @@ std::optional<std::pair<double, double>> numericFieldRange(const DataView& view,
     throw std::runtime_error("resolvePlotIR: null numeric data buffer at " + inQuotes(label));
   }
   double lo = 0.0, hi = 0.0;
+  const std::size_t rows = static_cast<std::size_t>(view.count);
+  if (view.holds<double>() && threadsFor(rows) > 1) {
+    // A large column is read in chunks on several threads. Each chunk keeps its first of equal
+    // extremes and the chunks are merged in row order, so -0.0 and 0.0 come out as one pass gives them.
+    const double* p = static_cast<const double*>(view.data);
+    const unsigned threads = threadsFor(rows);
+    const std::size_t chunks = std::size_t{threads} * 4;
+    std::vector<ChunkRange> ranges(chunks);
+    runTasks(chunks, threads, [&](std::size_t c) {
+      const auto [begin, end] = chunkRange(rows, chunks, c);
+      ranges[c] = rangeOf(p, begin, end);
+    });
+    bool first = true;
+    for (const ChunkRange& r : ranges) {
+      if (!r.finite) throw std::runtime_error("resolvePlotIR: non-finite numeric value at " + inQuotes(label));
+      if (r.empty) continue;
+      if (first || r.lo < lo) lo = r.lo;
+      if (first || r.hi > hi) hi = r.hi;
+      first = false;
+    }
+    return std::make_pair(lo, hi);
+  }
   const bool known = columns::visitNumeric(view, [&](auto span) {
     using T = std::remove_cv_t<typename decltype(span)::element_type>;
     const T* p = span.data();

@@ -9,11 +9,16 @@
 #include <string>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "resolve/FieldAccess.h"
 #include "resolve/LogScale.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "scene/DrawRecords.h"
+#include "scene/LargeVectors.h"
 #include "scene/WorkerThreads.h"
 #include "spec/TextNormalize.h"
 
@@ -143,6 +148,34 @@ inline float pixelOf(double value, AxisDomain domain, float origin, float length
   return static_cast<float>(static_cast<double>(length) * g) + origin;
 }
 
+#if defined(__SSE2__)
+// pixelOf of x and y together, each in its own lane with the very operations of pixelOf
+// (subtract, divide, flip, multiply, round to float, add the origin), plus the 0.0f that
+// a jitter of 0 adds; for domains whose ends differ.
+class LinearPair {
+ public:
+  LinearPair(AxisDomain x, AxisDomain y, float ox, float lx, float oy, float ly, bool flipX, bool flipY)
+      : min_(_mm_set_pd(y.min, x.min)),
+        span_(_mm_set_pd(y.max - y.min, x.max - x.min)),
+        length_(_mm_set_pd(static_cast<double>(ly), static_cast<double>(lx))),
+        flip_(_mm_castsi128_pd(_mm_set_epi64x(flipY ? -1 : 0, flipX ? -1 : 0))),
+        origin_(_mm_set_ps(0.0f, 0.0f, oy, ox)) {}
+
+  PointF place(double x, double y) const {
+    const __m128d f = _mm_div_pd(_mm_sub_pd(_mm_set_pd(y, x), min_), span_);
+    const __m128d g = _mm_or_pd(_mm_and_pd(flip_, _mm_sub_pd(_mm_set1_pd(1.0), f)), _mm_andnot_pd(flip_, f));
+    const __m128 p = _mm_add_ps(_mm_add_ps(_mm_cvtpd_ps(_mm_mul_pd(length_, g)), origin_), _mm_setzero_ps());
+    PointF out;
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out), p);
+    return out;
+  }
+
+ private:
+  __m128d min_, span_, length_, flip_;
+  __m128 origin_;
+};
+#endif
+
 // Log axes place by the logarithm; kept apart so that the linear row loops carry no extra branch.
 float logPixelOf(double value, const AxisDomain& domain, float origin, float length, bool flip) {
   const double f = logFraction(value, domain);
@@ -185,10 +218,11 @@ inline Rgba blend(Rgba from, Rgba to, double t) {
 // columns of doubles are placed in chunks of rows on several threads, each row's result
 // depending on that row alone; each sum stays one loop in row order, since its rounding
 // depends on the order.
-template <class PlaceX, class PlaceY>
+// `placeBoth(x, y, row)` gives a whole position as placeX and placeY would.
+template <class PlaceX, class PlaceY, class PlaceBoth>
 void placeMarkers(const DataView& xColumn, const std::string& xPath, const DataView& yColumn,
                   const std::string& yPath, std::vector<PointF>& positions, double* sumX, double* sumY,
-                  PlaceX placeX, PlaceY placeY) {
+                  PlaceX placeX, PlaceY placeY, PlaceBoth placeBoth) {
   const std::size_t n = positions.size();
   const auto plainDoubles = [n](const DataView& c) { return c.holds<double>() && c.data && c.count == n; };
   if (!plainDoubles(xColumn) || !plainDoubles(yColumn)) {
@@ -229,7 +263,7 @@ void placeMarkers(const DataView& xColumn, const std::string& xPath, const DataV
       const double x = xs[i], y = ys[i];
       xOk &= std::fabs(x) <= std::numeric_limits<double>::max();
       yOk &= std::fabs(y) <= std::numeric_limits<double>::max();
-      out[i] = PointF{placeX(x, i), placeY(y, i)};
+      out[i] = placeBoth(x, y, i);
     }
     xFinite[task - 2] = xOk;
     yFinite[task - 2] = yOk;
@@ -288,7 +322,8 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
     throw std::runtime_error("resolvePlotIR: scatter x/y field size mismatch at " + inQuotes(lp));
   }
   const ScatterConfig& config = layer.scatterConfig;
-  std::vector<PointF> positions(n);
+  std::vector<PointF> positions;
+  resizeEmptyLarge(positions, n);
   double sumX = 0.0, sumY = 0.0;
   {
     const float ox = dataRect.x, lx = dataRect.width, oy = dataRect.y, ly = dataRect.height;
@@ -297,15 +332,26 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
     // Only the mean point reads the sums.
     const bool sums = layer.scatterStats.showMeanPoint;
     const auto place = [&](auto pixelX, auto pixelY) {
+      const auto placeX = [&](double v, std::size_t row) {
+        return pixelX(v) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx);
+      };
+      const auto placeY = [&](double v, std::size_t row) {
+        return pixelY(v) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
+      };
+      placeMarkers(xColumn, xPath, yColumn, yPath, positions, sums ? &sumX : nullptr, sums ? &sumY : nullptr, placeX,
+                   placeY, [&](double x, double y, std::size_t row) { return PointF{placeX(x, row), placeY(y, row)}; });
+    };
+#if defined(__SSE2__)
+    const bool unjittered = jx == 0.0f && jy == 0.0f;
+    if (!xDomain.log && !yDomain.log && unjittered && xDomain.max != xDomain.min && yDomain.max != yDomain.min) {
+      const LinearPair pair(xDomain, yDomain, ox, lx, oy, ly, flipX, flipY);
       placeMarkers(
           xColumn, xPath, yColumn, yPath, positions, sums ? &sumX : nullptr, sums ? &sumY : nullptr,
-          [&](double v, std::size_t row) {
-            return pixelX(v) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamX, jx);
-          },
-          [&](double v, std::size_t row) {
-            return pixelY(v) + jitterOf(static_cast<std::uint32_t>(row), kJitterStreamY, jy);
-          });
-    };
+          [&](double v, std::size_t) { return pixelOf(v, xDomain, ox, lx, flipX) + 0.0f; },
+          [&](double v, std::size_t) { return pixelOf(v, yDomain, oy, ly, flipY) + 0.0f; },
+          [&](double x, double y, std::size_t) { return pair.place(x, y); });
+    } else
+#endif
     if (!xDomain.log && !yDomain.log) {
       place([&](double v) { return pixelOf(v, xDomain, ox, lx, flipX); },
             [&](double v) { return pixelOf(v, yDomain, oy, ly, flipY); });

@@ -118,7 +118,7 @@ TEST_F(PngOutput, KeepsPixelsAndAlphaUnchanged) {
 std::vector<Canvas> mixedCanvases() {
   std::mt19937 gen(5);
   std::vector<Canvas> canvases;
-  for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {5, 1}, {17, 9}, {31, 40}, {64, 33}, {257, 20}}) {
+  for (const auto& [w, h] : {std::pair{1, 1}, {2, 3}, {5, 1}, {3, 50}, {17, 9}, {31, 40}, {64, 33}, {257, 20}}) {
     Canvas c = makeCanvas(w, h);
     for (int y = 0; y < h; ++y) {
       const int kind = static_cast<int>(gen() % 7);
@@ -153,6 +153,12 @@ TEST(PngEncoding, SameBytesAsStbWithTheSameDeflateAndDecodesToTheCanvas) {
     std::free(ref);
     const std::vector<std::uint8_t> png = encodePng(c);
     EXPECT_EQ(png, expected);
+    // Filtered in the canvas's own buffer: with no byte to spare, and with one per row.
+    EXPECT_EQ(encodePng(Canvas(c)), expected);
+    Canvas roomy = c;
+    roomy.pixels.reserve(c.pixels.size() + static_cast<std::size_t>(c.height));
+    EXPECT_EQ(encodePng(std::move(roomy)), expected);
+    EXPECT_TRUE(roomy.pixels.empty());
 
     int w = 0, h = 0, n = 0;
     stbi_uc* back = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);

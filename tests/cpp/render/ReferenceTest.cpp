@@ -109,6 +109,63 @@ TEST(MatchesReference, MarkersStackedHundredsDeep) {
   }
 }
 
+// Batches of one size with more markers than there are centre positions near the visible
+// area are counted by marker centre and summed over the shape: every shape with a table,
+// radii up to and just past the limit of that route, markers off the canvas and not finite,
+// opaque and translucent colours over opaque and translucent pixels, clipped, on threads,
+// and one centre stacked past every counter's limit.
+TEST(MatchesReference, DenseMarkersCountedByCentre) {
+  Random rnd(2024);
+  constexpr int W = 40, H = 30;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    MarkerShape shape;
+    float size;
+    int count;
+  };
+  const Case cases[] = {{MarkerShape::circle, 6.0f, 3000},   {MarkerShape::circle, 0.0f, 2000},
+                        {MarkerShape::diamond, 7.5f, 3000},  {MarkerShape::triangle, 11.0f, 4000},
+                        {MarkerShape::circle, 64.0f, 20000}, {MarkerShape::triangle, 65.0f, 20000},
+                        {MarkerShape::circle, 1.0f, 1500}};
+  int round = 0;
+  for (const Case& c : cases) {
+    for (const unsigned threads : {1u, 3u}) {
+      const ScopedParallelPolicy parallel({threads, 0});
+      ++round;
+      Canvas fast = rnd.canvas(W, H);
+      Canvas ref = fast;
+      MarkerBatch b;
+      b.shape = c.shape;
+      b.sizes = {c.size};
+      b.fills = {rnd.chance(0.5) ? Rgba{30, 200, 90, 255} : Rgba{30, 200, 90, static_cast<std::uint8_t>(rnd.integer(1, 254))}};
+      for (int i = 0; i < c.count; ++i) {
+        const int kind = rnd.integer(0, 19);
+        if (kind == 0) b.positions.push_back({nan, rnd.coord(H)});
+        else if (kind == 1) b.positions.push_back({rnd.real(-200, 200), rnd.real(-200, 200)});
+        else b.positions.push_back({rnd.coord(W), rnd.coord(H)});
+      }
+      const auto clip = rnd.clip(W, H);
+      drawMarkers(fast, b, clip);
+      RefRaster::markers(ref, b, clip);
+      ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round << " shape " << int(c.shape) << " size " << c.size;
+    }
+  }
+  // 70000 markers on one centre: more than a centre counter holds.
+  for (const std::uint8_t alpha : {2, 255}) {
+    Canvas fast = makeCanvas(W, H, Rgba{200, 30, 90, 40});
+    Canvas ref = fast;
+    MarkerBatch b;
+    b.shape = MarkerShape::diamond;
+    b.sizes = {4.0f};
+    b.fills = {Rgba{10, 250, 128, alpha}};
+    b.positions.assign(70000, PointF{12.0f, 9.0f});
+    for (int i = 0; i < 3000; ++i) b.positions.push_back({rnd.coord(W), rnd.coord(H)});
+    drawMarkers(fast, b, std::nullopt);
+    RefRaster::markers(ref, b, std::nullopt);
+    ASSERT_EQ(firstDifference(fast, ref), "") << "alpha " << int(alpha);
+  }
+}
+
 // Markers far larger than the canvas, most covering all of it and some with an edge across
 // it, among small ones: those covering everything are counted once per batch.
 TEST(MatchesReference, MarkersCoveringEverything) {

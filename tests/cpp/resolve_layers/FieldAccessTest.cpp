@@ -12,6 +12,7 @@
 
 #include "LayerTestSupport.h"
 #include "resolve/FieldAccess.h"
+#include "scene/WorkerThreads.h"
 
 using namespace Tarquell;
 using layers_test::expectRuntimeError;
@@ -103,6 +104,38 @@ TEST(NumericFieldRange, ValuesAndErrors) {
   };
   for (const auto& c : cases) {
     expectRuntimeError([&] { numericFieldRange(c.view, "panels[0].layers[1].data"); }, c.message);
+  }
+}
+
+// Large columns of doubles are read in chunks on threads (forced here for short ones): the
+// extremes, with ties of -0.0 and 0.0 kept as one pass in row order keeps them, and the
+// non-finite error wherever the value lies, must be those of one thread.
+TEST(NumericFieldRange, ChunkedOnThreadsAsOnePass) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto bits = [](const std::pair<double, double>& r) {
+    return std::make_pair(std::signbit(r.first), std::signbit(r.second));
+  };
+  std::vector<std::vector<double>> columns = {
+      {0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0},
+      {-0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0},
+      {5.0, 3.0, -2.0, 8.0, -2.0, 8.0, 1e300, -1e300, 0.5},
+      {7.0},
+      {1.0, 2.0, 3.0}};
+  for (std::size_t i = 0; i < 200; ++i) columns[4].push_back(std::sin(static_cast<double>(i)) * 100.0);
+  for (const auto& column : columns) {
+    const auto serial = numericFieldRange(numberColumn(column), "l");
+    const ScopedParallelPolicy parallel({3, 0});
+    const auto chunked = numericFieldRange(numberColumn(column), "l");
+    ASSERT_TRUE(serial && chunked);
+    EXPECT_EQ(*chunked, *serial);
+    EXPECT_EQ(bits(*chunked), bits(*serial));
+  }
+  const ScopedParallelPolicy parallel({3, 0});
+  for (const std::size_t at : {std::size_t{0}, std::size_t{5}, std::size_t{39}}) {
+    std::vector<double> column(40, 1.0);
+    column[at] = at == 5 ? std::numeric_limits<double>::quiet_NaN() : -inf;
+    expectRuntimeError([&] { numericFieldRange(numberColumn(column), "l"); },
+                       "resolvePlotIR: non-finite numeric value at 'l'");
   }
 }
 

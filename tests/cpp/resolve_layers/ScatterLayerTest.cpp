@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -377,6 +380,61 @@ TEST_F(ScatterLayerTest, Errors) {
     datasets = {BoundDataset{3, {numberColumn(xs), numberColumn(ys)}}};
     c.setup();
     expectRuntimeError([&] { run(); }, c.message);
+  }
+}
+
+// Columns of doubles on two linear axes without jitter place x and y together, two lanes of
+// one vector: every position, bit for bit (-0.0 included), must be mapToPixel's for each
+// coordinate, in every flip, on one thread and several, as for columns of floats.
+TEST_F(ScatterLayerTest, PairedPlacementMatchesMapToPixelBitForBit) {
+  std::mt19937_64 random(17);
+  std::normal_distribution<double> normal(0.0, 50.0);
+  xs = {0.0, -0.0, -3000.0, 2500.0, 1e-300, -1e-300, 1e300, 7.25};
+  ys = {-0.0, 0.0, -2.0, 3.0, 0.5, -1e-310, -1e300, 2.0};
+  for (int i = 0; i < 3000; ++i) {
+    xs.push_back(normal(random) * 20.0);
+    ys.push_back(normal(random) * 1e-2);
+  }
+  std::vector<float> xf, yf;  // the same values where a float holds them
+  for (const double v : xs) xf.push_back(static_cast<float>(std::clamp(v, -1e30, 1e30)));
+  for (const double v : ys) yf.push_back(static_cast<float>(std::clamp(v, -1e30, 1e30)));
+  const auto n = static_cast<std::uint32_t>(xs.size());
+  const auto bits = [](float v) {
+    std::uint32_t b;
+    std::memcpy(&b, &v, 4);
+    return b;
+  };
+  const struct {
+    AxisDomain x, y;
+    RectF rect;
+  } setups[] = {{{-3000, 2500}, {-2, 3}, {100, 50, 200, 100}},
+                {{0, 1e-3}, {-1e-300, 0}, {0, 0, 1199, 799}},
+                {{-7.5, 1e300}, {-0.0, 2.0}, {-0.0f, 10.5f, 0.0f, 3.25f}}};
+  for (const auto& setup : setups) {
+    xDomain = setup.x;
+    yDomain = setup.y;
+    rect = setup.rect;
+    for (int flips = 0; flips < 4; ++flips) {
+      xAxis.invert = (flips & 1) != 0;
+      yAxis.invert = (flips & 2) != 0;
+      for (const bool doubles : {true, false}) {
+        datasets = {BoundDataset{n, doubles ? std::vector<DataView>{numberColumn(xs), numberColumn(ys)}
+                                            : std::vector<DataView>{numberColumn(xf), numberColumn(yf)}}};
+        for (const unsigned threads : {1u, 3u}) {
+          const ScopedParallelPolicy policy({threads, 0});
+          const auto batches = run();
+          ASSERT_EQ(batches[0].positions.size(), n);
+          for (std::uint32_t i = 0; i < n; ++i) {
+            const double x = doubles ? xs[i] : double{xf[i]}, y = doubles ? ys[i] : double{yf[i]};
+            const float ex = mapToPixel(x, xDomain, rect.x, rect.width, xAxis.invert) + jitterOffset(i, 1, 0.0f);
+            const float ey = mapToPixel(y, yDomain, rect.y, rect.height, !yAxis.invert) + jitterOffset(i, 2, 0.0f);
+            const PointF p = batches[0].positions[i];
+            ASSERT_TRUE(bits(p.x) == bits(ex) && bits(p.y) == bits(ey))
+                << "row " << i << " flips " << flips << (doubles ? " doubles " : " floats ") << threads << " threads";
+          }
+        }
+      }
+    }
   }
 }
 
