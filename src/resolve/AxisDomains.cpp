@@ -14,6 +14,7 @@
 #include "resolve/NumericColumn.h"
 #include "resolve/ResolveError.h"
 #include "spec/TextNormalize.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -66,7 +67,7 @@ void checkPositive(const DomainSource& source, double minimum) {
     if (found || v > 0.0) return;
     found = true;
     failResolve("log axis needs values > 0, found " + shortNumber(v) + " in row " + std::to_string(row) +
-                " of field '" + source.fieldName + "' at '" + source.fieldPath + "'");
+                " of field " + quotedForMessage(source.fieldName) + " at '" + source.fieldPath + "'");
   });
 }
 
