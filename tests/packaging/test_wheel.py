@@ -5,7 +5,7 @@ import zipfile
 
 import pytest
 
-from conftest import PIP, PYTHONS, assert_examples_match_golden, one_file, run
+from conftest import PIP, PYTHONS, ROOT, assert_examples_match_golden, one_file, run
 
 TAGS = {"3.12": "cp312-cp312", "3.13": "cp313-cp313"}
 
@@ -52,18 +52,7 @@ def test_module_of_one_wheel_under_the_other_python_raises_the_import_error(tmp_
     with zipfile.ZipFile(wheel("3.12")) as whl:
         whl.extractall(tmp_path)
     module = next(tmp_path.glob("_tarquell.cpython-312-*.so"))
-    # Lazy binding lets the module's own check run before a missing C API symbol is needed.
-    script = (
-        "import importlib.machinery, importlib.util, os, sys\n"
-        "sys.setdlopenflags(os.RTLD_LAZY)\n"
-        "loader = importlib.machinery.ExtensionFileLoader('_tarquell', sys.argv[1])\n"
-        "spec = importlib.util.spec_from_file_location('_tarquell', sys.argv[1], loader=loader)\n"
-        "try:\n"
-        "    importlib.util.module_from_spec(spec)\n"
-        "except ImportError as e:\n"
-        "    print(e)\n"
-        "print(sys.version)\n"
-    )
-    message, version = run([PYTHONS["3.13"], "-c", script, module]).stdout.rstrip("\n").split("\n")
+    out = run([PYTHONS["3.13"], ROOT / "tests" / "python" / "lazy_import.py", module]).stdout
+    message, version = out.rstrip("\n").split("\n")
     assert message == ("Python version mismatch: module was compiled for Python 3.12, "
                        f"but the interpreter version is incompatible: {version}.")

@@ -26,20 +26,8 @@ def test_plot_has_no_python_constructor():
 
 @pytest.mark.skipif(not os.path.exists(OTHER_PYTHON), reason="no second Python interpreter")
 def test_import_under_another_python_version_fails():
-    # Lazy symbol binding lets the module's init run its version check; with the default
-    # immediate binding the loader already stops at a symbol of the other version's C API.
-    script = (
-        "import importlib.machinery, importlib.util, os, sys\n"
-        "sys.setdlopenflags(os.RTLD_LAZY)\n"
-        "loader = importlib.machinery.ExtensionFileLoader('_tarquell', sys.argv[1])\n"
-        "spec = importlib.util.spec_from_file_location('_tarquell', sys.argv[1], loader=loader)\n"
-        "try:\n"
-        "    importlib.util.module_from_spec(spec)\n"
-        "except ImportError as e:\n"
-        "    print(e)\n"
-        "    print(sys.version)\n"
-    )
-    out = subprocess.run([OTHER_PYTHON, "-c", script, _tarquell.__file__], capture_output=True, text=True, timeout=60)
+    script = os.path.join(ROOT, "tests", "python", "lazy_import.py")
+    out = subprocess.run([OTHER_PYTHON, script, _tarquell.__file__], capture_output=True, text=True, timeout=60)
     message, version = out.stdout.rstrip("\n").split("\n")
     assert not version.startswith(BUILT_FOR)
     assert message == (
