@@ -23,8 +23,9 @@ SOURCES := $(shell find src bindings python -type f -not -name '*.pyc' 2>/dev/nu
 # pip builds the module here (pyproject.toml); the C++ tests are built in the same tree, so a
 # clean `make test` compiles the core once.
 MODULE_BUILD := build/module
-# Every build compiles through ccache: the 3.13 module, the wheel and the fma/asan trees share
-# the objects whose flags match. Paths below the worktree are hashed relative to it.
+# Every build compiles through ccache: the 3.13 module reuses the core's objects of the 3.12
+# build, and a rebuilt tree only what changed. Paths below the worktree are hashed relative to
+# it. (This ccache does not hash -fsanitize-ignorelist files: the fuzz build names it.)
 export CMAKE_C_COMPILER_LAUNCHER := ccache
 export CMAKE_CXX_COMPILER_LAUNCHER := ccache
 export CCACHE_BASEDIR := $(CURDIR)
@@ -155,7 +156,7 @@ fuzz-build: $(VENV)/.requirements
 	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
 	  -DTARQUELL_BUILD_FUZZ=ON -DTARQUELL_BUILD_TESTS=OFF -DTARQUELL_BUILD_PYTHON=OFF
-	$(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer
+	CCACHE_EXTRAFILES=$(abspath fuzz/ubsan_ignorelist.txt) $(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer
 
 fuzz-font-seeds: $(VENV)/.requirements
 	mkdir -p $(FONT_SEEDS) $(FUZZ_BUILD)/font-corpus $(FUZZ_BUILD)/artifacts fuzz/font-regressions
