@@ -63,9 +63,10 @@ test-python313: $(VENV313)/.module
 # The sdist built with pip alone where the Debian packages are hidden, the wheels installed into
 # fresh venvs; both render the examples.
 test-packaging: sdist wheel
-	$(PY) -m pytest -q tests/packaging
+	$(PY) -m pytest -q --durations=4 tests/packaging
 
-test: test-cpp test-python test-python313 test-packaging docs-check
+# 3.13 first: the 3.12 run then finds .venv313 for its interpreter-mismatch test.
+test: test-cpp test-python313 test-python test-packaging docs-check
 
 sdist: $(VENV)/.requirements
 	rm -f $(DIST)/tarquell-*.tar.gz
