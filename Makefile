@@ -167,20 +167,21 @@ fuzz-font-seeds: $(VENV)/.requirements
 	  --layout-features='*' --output-file=$(FONT_SEEDS)/Inconsolata.otf
 
 # Every regression input and seed runs once (any crash fails), then a bounded run mutates the
-# pipeline seeds; new inputs go to $(FUZZ_BUILD)/corpus, never into the repository. Font inputs
-# are only replayed here: mutating them still finds the open fault kept in fuzz/font-findings/
-# (a composite glyph's transform leaves the parser's 16-bit coordinates) within seconds, so
-# `make fuzz-smoke-fonts` and `make fuzz-fonts` mutate them until it is fixed.
+# pipeline seeds and one the font seeds; new inputs go to $(FUZZ_BUILD)/corpus and
+# $(FUZZ_BUILD)/font-corpus, never into the repository.
+FONT_SMOKE_RUN = $(FONT_FUZZER) $(FONT_FUZZ_FLAGS) -max_total_time=$(FONT_SMOKE_SECONDS) -print_final_stats=1 \
+  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/font-corpus $(FONT_SEEDS) fuzz/font-regressions
+
 fuzz-smoke: fuzz-build fuzz-font-seeds
 	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts fuzz/regressions
 	$(FUZZER) $(FUZZ_FLAGS) -runs=0 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/regressions fuzz/corpus
 	$(FONT_FUZZER) $(FONT_FUZZ_FLAGS) -runs=0 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/font-regressions $(FONT_SEEDS)
 	$(FUZZER) $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SMOKE_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus fuzz/regressions
+	$(FONT_SMOKE_RUN)
 
 fuzz-smoke-fonts: fuzz-build fuzz-font-seeds
-	$(FONT_FUZZER) $(FONT_FUZZ_FLAGS) -max_total_time=$(FONT_SMOKE_SECONDS) -print_final_stats=1 \
-	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/font-corpus $(FONT_SEEDS) fuzz/font-regressions
+	$(FONT_SMOKE_RUN)
 
 # Keeps going past crashes, time-outs and out-of-memory inputs; they are left in
 # $(FUZZ_BUILD)/artifacts and make the target fail at the end.

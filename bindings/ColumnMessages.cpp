@@ -2,11 +2,13 @@
 
 #include <pybind11/pybind11.h>
 
+#include "template/MessageText.h"
+
 namespace Tarquell {
 namespace {
 
 std::string columnPrefix(const ColumnContext& context) {
-  return std::string(context.caller) + "() column '" + std::string(context.field) + "'";
+  return std::string(context.caller) + "() column " + quotedForMessage(context.field);
 }
 
 }  // namespace
@@ -21,8 +23,8 @@ void throwDatesRefused(const ColumnContext& context) {
 }
 
 void throwUnsupportedType(const ColumnContext& context, std::string_view typeName) {
-  throw pybind11::type_error(columnPrefix(context) + " has type '" + std::string(typeName) +
-                             "', which is neither numeric nor string");
+  throw pybind11::type_error(columnPrefix(context) + " has type " + quotedForMessage(typeName) +
+                             ", which is neither numeric nor string");
 }
 
 void throwNotOneColumn(const ColumnContext& context, std::string_view what) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ArrowColumn.h"
+#include "template/MessageText.h"
 
 namespace py = pybind11;
 
@@ -315,8 +316,8 @@ void refreshHeldViews(PyPlot& plot) {
     if (!column.array) continue;
     const DataView view = viewOver(column);
     if (view.elementType == typeid(DataView::NoElement)) {
-      throw py::value_error("renderPlot: the NumPy array attached to '" + key.dataset + "." + key.field +
-                            "' is no longer a 1D C-contiguous float64 array");
+      throw py::value_error("renderPlot: the NumPy array attached to " + quotedForMessage(key.dataset + "." + key.field) +
+                            " is no longer a 1D C-contiguous float64 array");
     }
     plot.datasets.insert_or_assign(key, view);
   }

@@ -9,15 +9,19 @@
 #include "Docstrings.h"
 #include "PlotLock.h"
 #include "spec/CompileTemplate.h"
+#include "template/MessageText.h"
 
 namespace py = pybind11;
 
 namespace Tarquell {
 namespace {
 
+// A frame may have thousands of columns with long names: the message names the first few.
 std::string quotedList(const std::vector<std::string>& names) {
+  constexpr std::size_t kListed = 20;
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "'" : ", '") + name + "'";
+  for (std::size_t i = 0; i < names.size() && i < kListed; ++i) text += (i ? ", " : "") + quotedForMessage(names[i]);
+  if (names.size() > kListed) text += " and " + std::to_string(names.size() - kListed) + " more";
   return text.empty() ? "none" : text;
 }
 
@@ -54,7 +58,7 @@ std::vector<std::string> schemaFields(const PyPlot& plot, const std::string& dat
     std::sort(fields.begin(), fields.end());
     return fields;
   }
-  throw py::key_error("with_dataset() dataset '" + dataset + "' is not declared in the template (declared: " +
+  throw py::key_error("with_dataset() dataset " + quotedForMessage(dataset) + " is not declared in the template (declared: " +
                       quotedList(declared) + ")");
 }
 
@@ -66,8 +70,8 @@ void attachDataset(PyPlot& plot, const std::string& dataset, py::handle frame) {
     if (std::find(columns.begin(), columns.end(), field) == columns.end()) missing.push_back(field);
   }
   if (!missing.empty()) {
-    throw py::key_error("with_dataset() frame has no column for " + quotedList(missing) + " of dataset '" + dataset +
-                        "' (schema fields: " + quotedList(fields) + "; frame columns: " + quotedList(columns) + ")");
+    throw py::key_error("with_dataset() frame has no column for " + quotedList(missing) + " of dataset " + quotedForMessage(dataset) +
+                        " (schema fields: " + quotedList(fields) + "; frame columns: " + quotedList(columns) + ")");
   }
   // Every column is converted before any is stored: a bad one leaves the Plot unchanged.
   std::vector<std::pair<std::string, HeldColumn>> converted;

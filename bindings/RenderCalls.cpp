@@ -15,6 +15,7 @@
 #include "render/CpuRenderer.h"
 #include "render/OutputFile.h"
 #include "render/PngOutput.h"
+#include "template/MessageText.h"
 
 namespace py = pybind11;
 
@@ -98,7 +99,7 @@ void writePngTo(PyPlot& plot, py::handle target, const RasterOptions& options) {
   const std::optional<std::string> path = outputPathArgument(target, "write_png", "binary file object");
   std::vector<std::string> warnings;
   if (path && namesOtherFormat(*path)) {
-    warnings.push_back("write_png() writes PNG data, but '" + *path + "' does not end in '.png'; write_svg() writes SVG");
+    warnings.push_back("write_png() writes PNG data, but " + quotedForMessage(*path) + " does not end in '.png'; write_svg() writes SVG");
   }
   std::vector<std::uint8_t> png;
   {
@@ -107,7 +108,7 @@ void writePngTo(PyPlot& plot, py::handle target, const RasterOptions& options) {
   }
   if (path) {
     py::gil_scoped_release release;  // opening a FIFO waits for its reader
-    if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": failed to write '" + *path + "'");
+    if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": failed to write " + quotedForMessage(*path));
     writeOutputFile(std::filesystem::path(*path), png, kPngWriter);
   } else {
     if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "template/MessageText.h"
+
 namespace Tarquell {
 namespace {
 
@@ -28,7 +30,7 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
     const auto found = store.find(DatasetKey{dataset.name, field});
     if (found == store.end()) continue;  // declared but not attached: stays unbound
     const DataView& view = found->second;
-    const std::string column = "'" + dataset.name + "." + field + "'";
+    const std::string column = quotedForMessage(dataset.name + "." + field);
     if (view.data == nullptr && view.count != 0) fail("data buffer for " + column + " is null but count is non-zero");
     const bool kindMatches = (type == FieldType::number && view.kind == ColumnKind::number) ||
                              (type == FieldType::string && view.kind == ColumnKind::string) ||
@@ -41,14 +43,14 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
       lengthSeen = true;
       length = view.count;
     } else if (view.count != length) {
-      fail("inconsistent vector lengths in dataset '" + dataset.name + "'");
+      fail("inconsistent vector lengths in dataset " + quotedForMessage(dataset.name));
     }
-    if (bound.fields.size() >= kMaxU32) fail("too many bound fields in dataset '" + dataset.name + "'");
+    if (bound.fields.size() >= kMaxU32) fail("too many bound fields in dataset " + quotedForMessage(dataset.name));
     binding.boundIndex.emplace(field, static_cast<std::uint32_t>(bound.fields.size()));
     bound.fields.push_back(view);
   }
   if (lengthSeen) {
-    if (length > kMaxU32) fail("dataset '" + dataset.name + "' row count exceeds uint32");
+    if (length > kMaxU32) fail("dataset " + quotedForMessage(dataset.name) + " row count exceeds uint32");
     bound.rowCount = static_cast<std::uint32_t>(length);
   }
   return bound;
@@ -66,8 +68,8 @@ FieldRef resolveField(const std::string& field, const std::string& layerPath, co
                       const DatasetBinding& dataset) {
   if (field.empty()) return {};
   if (dataset.spec->fields.find(field) == dataset.spec->fields.end()) {
-    fail("field '" + field + "' at '" + layerPath + suffix + "' is not declared in dataset schema '" +
-         dataset.spec->name + "'");
+    fail("field " + quotedForMessage(field) + " at '" + layerPath + suffix + "' is not declared in dataset schema " +
+         quotedForMessage(dataset.spec->name));
   }
   const auto bound = dataset.boundIndex.find(field);
   if (bound == dataset.boundIndex.end()) return {};
@@ -110,7 +112,7 @@ bool bindChannels(const LayerSpec& layer, const std::string& layerPath, std::uin
     out.binding = b;
     return true;
   }
-  fail("unsupported layer type '" + layer.type + "' at '" + layerPath + ".type'");
+  fail("unsupported layer type " + quotedForMessage(layer.type) + " at '" + layerPath + ".type'");
 }
 
 }  // namespace
@@ -124,7 +126,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
     const DatasetSpec& dataset = spec.datasets[i];
     if (dataset.name.empty()) fail("datasets[" + std::to_string(i) + "].name must not be empty");
     if (!datasetIndex.emplace(dataset.name, static_cast<std::uint32_t>(i)).second) {
-      fail("duplicate dataset name '" + dataset.name + "'");
+      fail("duplicate dataset name " + quotedForMessage(dataset.name));
     }
     bindings[i].spec = &dataset;
     ir.datasets.push_back(bindDataset(dataset, store, bindings[i]));
@@ -140,7 +142,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       if (!layer.visible || layer.dataset.empty()) continue;
       const std::string layerPath = "panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "]";
       const auto found = datasetIndex.find(layer.dataset);
-      if (found == datasetIndex.end()) fail("unknown dataset '" + layer.dataset + "' used at " + layerPath);
+      if (found == datasetIndex.end()) fail("unknown dataset " + quotedForMessage(layer.dataset) + " used at " + layerPath);
       const std::uint32_t d = found->second;
       if (ir.datasets[d].rowCount == 0) continue;
       BoundLayer bound;

@@ -17,6 +17,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include "template/MessageText.h"
+
 namespace Tarquell {
 
 namespace {
@@ -186,7 +188,7 @@ ReplaceResult replaceAtomically(const std::filesystem::path& target, std::span<c
 
 void writeOutputFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::string_view who) {
   const auto fail = [&](int error = 0) -> void {
-    std::string message = std::string(who) + ": failed to write '" + path.string() + "'";
+    std::string message = std::string(who) + ": failed to write " + quotedForMessage(path.native());
     if (error != 0) message += std::string(": ") + std::strerror(error);
     throw std::runtime_error(message);
   };

@@ -2,6 +2,7 @@
 
 #include "spec/CompileParts.h"
 #include "spec/TemplateEnumParsers.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -151,7 +152,8 @@ LayerSpec compileLayer(const TemplateNode& node) {
     readHistogramParts(node, layer);
   } else {
     std::string message("unsupported layer type '");
-    message.append(layer.type).append("' at '").append(childPath(node.path, "type")).append("'");
+    appendShortened(message, layer.type);
+    message.append("' at '").append(childPath(node.path, "type")).append("'");
     throwCompileError(message);
   }
   return layer;

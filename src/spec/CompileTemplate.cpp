@@ -5,6 +5,7 @@
 
 #include "spec/CompileParts.h"
 #include "spec/TemplateEnumParsers.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -97,7 +98,7 @@ DatasetSpec compileDataset(const TemplateNode& d, std::unordered_set<std::string
   if (name->GetStringLength() == 0) throwAtPath(childPath(d.path, "name"), "must not be empty");
   dataset.name.assign(name->GetString(), name->GetStringLength());
   if (!seenNames.insert(dataset.name).second) {
-    throwCompileError("duplicate dataset name '" + dataset.name + "'");
+    throwCompileError("duplicate dataset name " + quotedForMessage(dataset.name));
   }
 
   const std::string schemaPath = childPath(d.path, "schema");
@@ -188,7 +189,7 @@ PlotSpec compileTemplateToSpec(const rapidjson::Value& root) {
   if (const rapidjson::Value* version = findMember(root, "version")) {
     if (!version->IsString()) throwAtPath("version", "must be a string");
     const std::string_view text(version->GetString(), version->GetStringLength());
-    if (text != "2.0") throwCompileError("unsupported version '" + std::string(text) + "'");
+    if (text != "2.0") throwCompileError("unsupported version " + quotedForMessage(text));
     spec.version = std::string(text);
   }
 

@@ -6,6 +6,7 @@
 
 #include "template/JsonLimits.h"
 #include "template/JsonText.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 namespace {
@@ -78,12 +79,7 @@ Value completed(const Value& defaults, const Value& object, JsonAllocator& alloc
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("normalizeTemplate: " + what); }
 
-std::string quoted(std::string_view text) {
-  std::string result;
-  result.reserve(text.size() + 2);
-  result.append(1, '\'').append(text).append(1, '\'');
-  return result;
-}
+std::string quoted(std::string_view text) { return quotedForMessage(text); }
 
 Value* memberOf(Value& object, const char* key) {
   if (!object.IsObject()) return nullptr;

@@ -1,6 +1,7 @@
 #include "text/FontBufferCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -113,17 +114,83 @@ bool checkCmap(const Bytes& b, const Table& cmap) {
   }
 }
 
+// Range of every coordinate the parser gives a glyph's outline, control points included.
+struct CoordBox {
+  std::int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+  void include(const CoordBox& o) {
+    minX = std::min(minX, o.minX);
+    maxX = std::max(maxX, o.maxX);
+    minY = std::min(minY, o.minY);
+    maxY = std::max(maxY, o.maxY);
+  }
+};
+
+// One reference of a composite glyph, with the transform the parser builds for it.
+struct Component {
+  std::uint16_t glyph = 0;
+  float mtx[6] = {1, 0, 0, 1, 0, 0};
+};
+
 struct GlyphGraph {
   std::vector<std::uint64_t> points;       // outline points of a simple glyph (bound)
   std::vector<std::uint64_t> work;         // expansion work, composites included
+  std::vector<CoordBox> box;
   std::vector<std::uint32_t> childBegin;   // composite components, flat
-  std::vector<std::uint16_t> children;
+  std::vector<Component> children;
   std::vector<std::uint8_t> state;         // 0 new, 1 on the path, 2 done
   std::vector<std::uint8_t> height;
 };
 
+// The parser accumulates deltas in 32 bits and keeps each point as a 16-bit value.
+CoordBox pointRange(const Bytes& b, std::uint64_t p, const std::vector<std::uint8_t>& flags) {
+  CoordBox box;  // lines carry (0, 0) as their control point
+  const auto axis = [&](std::uint8_t shortBit, std::uint8_t sameBit, std::int32_t& lo, std::int32_t& hi) {
+    std::int32_t v = 0;
+    for (std::uint8_t f : flags) {
+      if (f & shortBit) {
+        const std::int32_t d = b.u8(p++);
+        v += (f & sameBit) ? d : -d;
+      } else if (!(f & sameBit)) {
+        v += b.s16(p);
+        p += 2;
+      }
+      const auto stored = static_cast<std::int16_t>(v);
+      lo = std::min<std::int32_t>(lo, stored);
+      hi = std::max<std::int32_t>(hi, stored);
+    }
+  };
+  axis(2, 16, box.minX, box.maxX);
+  axis(4, 32, box.minY, box.maxY);
+  return box;
+}
+
+// The component's outline as the parser transforms it, or nullopt when a transformed coordinate
+// leaves the 16 bits the parser stores it in. Computed in float exactly as the parser does it;
+// each output is monotonic in x and in y, so the corners of the box bound all of them.
+std::optional<CoordBox> transformBox(const CoordBox& in, const float (&mtx)[6]) {
+  const float m = static_cast<float>(std::sqrt(mtx[0] * mtx[0] + mtx[1] * mtx[1]));
+  const float n = static_cast<float>(std::sqrt(mtx[2] * mtx[2] + mtx[3] * mtx[3]));
+  std::optional<CoordBox> out;
+  for (const std::int32_t x : {in.minX, in.maxX}) {
+    for (const std::int32_t y : {in.minY, in.maxY}) {
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      const float tx = m * (mtx[0] * fx + mtx[2] * fy + mtx[4]);
+      const float ty = n * (mtx[1] * fx + mtx[3] * fy + mtx[5]);
+      // Truncation towards zero must land inside the 16-bit range.
+      if (!(tx > -32769.0f && tx < 32768.0f && ty > -32769.0f && ty < 32768.0f)) return std::nullopt;
+      const auto ix = static_cast<std::int32_t>(tx), iy = static_cast<std::int32_t>(ty);
+      const CoordBox corner{ix, ix, iy, iy};
+      if (out)
+        out->include(corner);
+      else
+        out = corner;
+    }
+  }
+  return out;
+}
+
 bool checkSimpleGlyph(const Bytes& b, std::uint64_t base, std::uint64_t len, std::uint64_t contours,
-                      std::vector<std::uint8_t>& flags, std::uint64_t& points) {
+                      std::vector<std::uint8_t>& flags, std::uint64_t& points, CoordBox& box) {
   if (!fits(10, 2 * contours + 2, len)) return false;
   std::int64_t previous = -1;
   for (std::uint64_t k = 0; k < contours; ++k) {
@@ -165,31 +232,46 @@ bool checkSimpleGlyph(const Bytes& b, std::uint64_t base, std::uint64_t len, std
     start = std::uint64_t(b.u16(base + 10 + 2 * k)) + 1;
   }
   points = n + 2 * contours;
+  box = pointRange(b, base + p, flags);
   return true;
 }
 
 // Reads the components the way the parser does (which skips no point-matching arguments).
-bool readComponents(const Bytes& b, std::uint64_t base, std::uint64_t len, std::vector<std::uint16_t>& out) {
+bool readComponents(const Bytes& b, std::uint64_t base, std::uint64_t len, std::vector<Component>& out) {
   std::uint64_t p = 10;
   std::uint16_t flags = 0;
+  const auto f2dot14 = [&](std::uint64_t at) { return b.s16(base + at) / 16384.0f; };
   do {
     if (!fits(p, 4, len)) return false;
     flags = b.u16(base + p);
-    out.push_back(b.u16(base + p + 2));
+    Component c;
+    c.glyph = b.u16(base + p + 2);
     p += 4;
-    if (flags & 2) p += (flags & 1) ? 4 : 2;
-    if (flags & 8)
-      p += 2;
-    else if (flags & 0x40)
-      p += 4;
-    else if (flags & 0x80)
-      p += 8;
-    if (p > len) return false;
+    if (flags & 2) {
+      const bool words = flags & 1;
+      if (!fits(p, words ? 4 : 2, len)) return false;
+      c.mtx[4] = words ? b.s16(base + p) : static_cast<std::int8_t>(b.u8(base + p));
+      c.mtx[5] = words ? b.s16(base + p + 2) : static_cast<std::int8_t>(b.u8(base + p + 1));
+      p += words ? 4 : 2;
+    }
+    const std::uint64_t scaleBytes = (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+    if (!fits(p, scaleBytes, len)) return false;
+    if (flags & 8) {
+      c.mtx[0] = c.mtx[3] = f2dot14(p);
+    } else if (flags & 0x40) {
+      c.mtx[0] = f2dot14(p);
+      c.mtx[3] = f2dot14(p + 2);
+    } else if (flags & 0x80) {
+      for (int k = 0; k < 4; ++k) c.mtx[k] = f2dot14(p + 2 * std::uint64_t(k));
+    }
+    p += scaleBytes;
+    out.push_back(c);
   } while (flags & 0x20);
   return true;
 }
 
-// Composite glyphs are expanded recursively by the parser: no cycles, bounded depth and size.
+// Composite glyphs are expanded recursively by the parser: no cycles, bounded depth and size,
+// and every transformed coordinate inside the parser's 16 bits.
 bool visitComposite(GlyphGraph& g, std::uint32_t glyph, unsigned depth) {
   if (g.state[glyph] == 2) return depth + g.height[glyph] <= kMaxComponentDepth;
   if (g.state[glyph] == 1 || depth > kMaxComponentDepth) return false;
@@ -197,10 +279,19 @@ bool visitComposite(GlyphGraph& g, std::uint32_t glyph, unsigned depth) {
   std::uint64_t points = g.points[glyph];
   std::uint64_t work = g.work[glyph];
   unsigned height = 0;
+  std::optional<CoordBox> box;
   for (std::uint32_t c = g.childBegin[glyph]; c < g.childBegin[glyph + 1]; ++c) {
-    const std::uint16_t child = g.children[c];
+    const std::uint16_t child = g.children[c].glyph;
     if (child >= g.state.size()) continue;  // the parser draws nothing for it
     if (!visitComposite(g, child, depth + 1)) return false;
+    if (g.points[child] != 0) {
+      const std::optional<CoordBox> placed = transformBox(g.box[child], g.children[c].mtx);
+      if (!placed) return false;
+      if (box)
+        box->include(*placed);
+      else
+        box = placed;
+    }
     points += g.points[child];
     if (g.points[child] != 0) work += g.work[child] + points;
     height = std::max(height, 1u + g.height[child]);
@@ -208,6 +299,7 @@ bool visitComposite(GlyphGraph& g, std::uint32_t glyph, unsigned depth) {
   }
   g.points[glyph] = points;
   g.work[glyph] = work;
+  if (box) g.box[glyph] = *box;
   g.height[glyph] = static_cast<std::uint8_t>(height);
   g.state[glyph] = 2;
   return true;
@@ -225,6 +317,7 @@ bool checkGlyphs(const Bytes& b, const Table& loca, const Table& glyf, std::uint
   GlyphGraph g;
   g.points.assign(numGlyphs, 0);
   g.work.assign(numGlyphs, 0);
+  g.box.assign(numGlyphs, CoordBox{});
   g.childBegin.assign(std::size_t(numGlyphs) + 1, 0);
   g.state.assign(numGlyphs, 0);
   g.height.assign(numGlyphs, 0);
@@ -239,7 +332,8 @@ bool checkGlyphs(const Bytes& b, const Table& loca, const Table& glyf, std::uint
     const std::uint64_t base = glyf.off + g1;
     if (len < 10) return false;
     const std::int16_t contours = b.s16(base);
-    if (contours > 0 && !checkSimpleGlyph(b, base, len, std::uint64_t(contours), flags, g.points[i])) return false;
+    if (contours > 0 && !checkSimpleGlyph(b, base, len, std::uint64_t(contours), flags, g.points[i], g.box[i]))
+      return false;
     g.work[i] = g.points[i];
     if (contours < 0 && !readComponents(b, base, len, g.children)) return false;
   }

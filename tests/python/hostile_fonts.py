@@ -90,6 +90,32 @@ def truetype_composite(references, base_points):
     return _finish(fb, order)
 
 
+def truetype_nested_components(extent, transforms):
+    """A TrueType font whose "A" reaches a square glyph of side `extent` through one composite
+    per entry of `transforms` (2x2 matrix and offset each, outermost first)."""
+    fb = FontBuilder(1000, isTTF=True)
+    names = ["A"] + [f"level{i}" for i in range(1, len(transforms))] + ["base"]
+    order = [".notdef", *names]
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({0x41: "A"})
+    pen = TTGlyphPen(None)
+    for point in [(0, 0), (0, extent), (extent, extent), (extent, 0)]:
+        pen.lineTo(point) if point != (0, 0) else pen.moveTo(point)
+    pen.closePath()
+    glyphs = {".notdef": TTGlyphPen(None).glyph(), "base": pen.glyph()}
+    for name, child, transform in reversed(list(zip(names, names[1:], transforms))):
+        pen = TTGlyphPen(glyphs)
+        pen.addComponent(child, transform)
+        glyphs[name] = pen.glyph()
+    fb.setupGlyf(glyphs)
+    # The boxes fontTools computed may not fit the file's 16-bit fields: the point of the font.
+    for glyph in fb.font["glyf"].glyphs.values():
+        for field in ("xMin", "yMin", "xMax", "yMax"):
+            if hasattr(glyph, field):
+                setattr(glyph, field, max(-32768, min(32767, getattr(glyph, field))))
+    return _finish(fb, order)
+
+
 def padded_font(path, extra_bytes):
     """The font at `path` with one more table of `extra_bytes` zero bytes: a large, valid font."""
     from fontTools.ttLib import TTFont

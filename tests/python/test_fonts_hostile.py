@@ -55,6 +55,25 @@ def test_composite_expansion_is_bounded(make_plot, tmp_path, references, base_po
     assert str(e.value) == f"StbTextEngine::registerFont: failed to initialize TTF '{font}'"
 
 
+# The parser transforms each component in float and stores the result in 16 bits; a result
+# outside that range must refuse the font, however deep the composite that produces it.
+@pytest.mark.parametrize("extent, transforms, accepted", [
+    (10000, [(1.9, 0, 0, 1.9, 0, 0)], False),  # the parser applies the scale twice: 36100
+    (20000, [(0, 1.5, -1.5, 0, 0, 0)], False),  # rotated and scaled: -45000 in x
+    (20000, [(1, 0, 0, 1, 10000, 0), (1, 0, 0, 1, 10000, 0)], False),  # 40000 after two offsets
+    (20000, [(1, 0, 0, 1, 0, -30000), (1, 0, 0, 1, -20000, 0)], True),  # x and y stay in range
+    (1000, [(1.5, 0, 0, 1.5, 100, 100), (0.5, 0, 0, 0.5, 1000, 0)], True),
+])
+def test_component_transform_stays_in_range(make_plot, tmp_path, extent, transforms, accepted):
+    font = write(tmp_path, "nested.ttf", hostile_fonts.truetype_nested_components(extent, transforms))
+    if accepted:
+        make_plot(TITLE_A, font=font).write_png(str(tmp_path / "nested.png"))
+        return
+    with pytest.raises(RuntimeError) as e:
+        make_plot(TITLE_A, font=font)
+    assert str(e.value) == f"StbTextEngine::registerFont: failed to initialize TTF '{font}'"
+
+
 @pytest.fixture
 def fifo(tmp_path):
     path = tmp_path / "font.fifo"

@@ -38,6 +38,22 @@ def with_groups(plot, groups):
     (lambda p: with_groups(p, ["a"]).set("panels[0].xAxis.gridColor", "#" + HUGE), RuntimeError,
      f"resolvePlotIR: 'panels[0].xAxis.gridColor' color must be '#RRGGBB' or '#RRGGBBAA' (got '#{CUT[1:]}')"),
     (lambda p: p.set(HUGE + "[", 1), ValueError, f"set: invalid token '{CUT}'"),
+    (lambda p: p.set("version", HUGE), RuntimeError, f"compileTemplateToSpec: unsupported version '{CUT}'"),
+    (lambda p: p.set("panels[0].layers[0].type", HUGE), RuntimeError,
+     f"compileTemplateToSpec: unsupported layer type '{CUT}' at 'panels[0].layers[0].type'"),
+    (lambda p: p.set_json_raw("datasets", json.dumps([{"name": HUGE, "schema": {}}] * 2)), RuntimeError,
+     f"compileTemplateToSpec: duplicate dataset name '{CUT}'"),
+    (lambda p: with_groups(p, ["a"]).set("panels[0].layers[0].dataset", HUGE), RuntimeError,
+     f"buildBoundIR: unknown dataset '{CUT}' used at panels[0].layers[0]"),
+    (lambda p: with_groups(p, ["a"]).set("panels[0].layers[0].mapping.x.field", HUGE), RuntimeError,
+     f"buildBoundIR: field '{CUT}' at 'panels[0].layers[0].mapping.x.field' is not declared in dataset schema 'd'"),
+    (lambda p: p.with_dataset(HUGE, {"x": [1.0]}), KeyError,
+     f"\"with_dataset() dataset '{CUT}' is not declared in the template (declared: 'd')\""),
+    (lambda p: p.with_dataset("d", {f"c{i}": [1.0] for i in range(25)} | {HUGE: [1.0]}), KeyError,
+     "\"with_dataset() frame has no column for 'g', 'x', 'y' of dataset 'd' (schema fields: 'g', 'x', 'y'; "
+     + "frame columns: " + ", ".join(f"'c{i}'" for i in range(20)) + " and 6 more)\""),
+    (lambda p: p.with_data("d." + HUGE, np.array(["2020-01-01"], dtype="datetime64[D]")), TypeError,
+     f"with_data() column 'd.{CUT[2:]}' holds dates or durations, which are not supported yet (no time axes)"),
 ])
 def test_messages_cut_huge_values(make_plot, edit, error, message):
     plot = make_plot(scatter(["a"]))
