@@ -1,5 +1,8 @@
 # make demo   renders the example figures into out/
-# make test   builds everything and runs the C++ and Python tests
+# make test   builds everything and runs the C++ tests, the Python tests on 3.12 and 3.13 and the
+#             install tests of the sdist and the wheels
+# make sdist  the source distribution in dist/, with the third-party code it compiles against
+# make wheel  the wheels for 3.12 and 3.13 in dist/, repaired to a manylinux tag
 # make bench  times the engine against a reference plotting library
 # make test-sanitize  C++ and Python tests against an AddressSanitizer/UBSan build (build/asan)
 # make test-fma       Python tests and golden images against a build with FMA and AVX2 (build/fma)
@@ -9,23 +12,41 @@
 SHELL := /bin/bash
 VENV := .venv
 PY := $(VENV)/bin/python
+# The second interpreter: its module is built in a tree of its own; ccache supplies the core.
+VENV313 := .venv313
+PY313 := $(VENV313)/bin/python
+PY313_ENV := SKBUILD_BUILD_DIR=build/module313
+DIST := dist
 CMAKE := $(VENV)/bin/cmake
 SOURCES := $(shell find src bindings python -type f -not -name '*.pyc' 2>/dev/null) CMakeLists.txt pyproject.toml \
   tools/write_template_schema.cpp $(wildcard examples/*.json examples/data/*.csv)
 # pip builds the module here (pyproject.toml); the C++ tests are built in the same tree, so a
 # clean `make test` compiles the core once.
 MODULE_BUILD := build/module
+# Every build compiles through ccache: the 3.13 module reuses the core's objects of the 3.12
+# build, and a rebuilt tree only what changed. Paths below the worktree are hashed relative to
+# it. (This ccache does not hash -fsanitize-ignorelist files: the fuzz build names it.)
+export CMAKE_C_COMPILER_LAUNCHER := ccache
+export CMAKE_CXX_COMPILER_LAUNCHER := ccache
+export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all demo golden test test-cpp test-python docs docs-check typing bench clean test-sanitize test-fma fuzz-build \
+.PHONY: all demo golden test test-cpp test-python test-python313 test-packaging sdist wheel docs docs-check typing bench clean test-sanitize test-fma fuzz-build \
   fuzz-smoke fuzz-smoke-fonts fuzz fuzz-font-seeds fuzz-fonts
 all: test
 
 $(VENV)/.requirements: tools/requirements-dev.txt tools/bootstrap.sh
 	tools/bootstrap.sh
 
+$(VENV313)/.requirements: tools/requirements-dev.txt tools/bootstrap.sh
+	tools/bootstrap.sh 3.13
+
 # The module is rebuilt and reinstalled only when a source changed.
 $(VENV)/.module: $(VENV)/.requirements $(SOURCES)
 	$(PY) -m pip install -q --disable-pip-version-check --no-build-isolation --no-deps .
+	touch $@
+
+$(VENV313)/.module: $(VENV313)/.requirements $(SOURCES)
+	$(PY313_ENV) $(PY313) -m pip install -q --disable-pip-version-check --no-build-isolation --no-deps .
 	touch $@
 
 test-cpp: $(VENV)/.module
@@ -36,7 +57,28 @@ test-cpp: $(VENV)/.module
 test-python: $(VENV)/.module
 	$(PY) -m pytest -q tests/python
 
-test: test-cpp test-python docs-check
+test-python313: $(VENV313)/.module
+	$(PY313_ENV) $(PY313) -m pytest -q tests/python
+
+# The sdist built with pip alone where the Debian packages are hidden, the wheels installed into
+# fresh venvs; both render the examples.
+test-packaging: sdist wheel
+	$(PY) -m pytest -q --durations=4 tests/packaging
+
+# 3.13 first: the 3.12 run then finds .venv313 for its interpreter-mismatch test.
+test: test-cpp test-python313 test-python test-packaging docs-check
+
+sdist: $(VENV)/.requirements
+	rm -f $(DIST)/tarquell-*.tar.gz
+	$(PY) tools/make_sdist.py $(DIST)
+
+# Built from the module trees the tests use (nothing is compiled again); auditwheel copies
+# libdeflate into the wheels and gives them the manylinux tag their symbol versions allow.
+wheel: $(VENV)/.module $(VENV313)/.module
+	rm -rf build/wheel $(DIST)/tarquell-*.whl
+	$(PY) -m pip wheel -q --disable-pip-version-check --no-build-isolation --no-deps -w build/wheel .
+	$(PY313_ENV) $(PY313) -m pip wheel -q --disable-pip-version-check --no-build-isolation --no-deps -w build/wheel .
+	PATH="$(abspath $(VENV))/bin:$$PATH" $(VENV)/bin/auditwheel repair -w $(DIST) build/wheel/tarquell-*.whl
 
 # docs/templates.md is generated from the template schema; the check fails when it is stale.
 docs: $(VENV)/.module
@@ -115,7 +157,7 @@ fuzz-build: $(VENV)/.requirements
 	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
 	  -DTARQUELL_BUILD_FUZZ=ON -DTARQUELL_BUILD_TESTS=OFF -DTARQUELL_BUILD_PYTHON=OFF
-	$(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer
+	CCACHE_EXTRAFILES=$(abspath fuzz/ubsan_ignorelist.txt) $(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer
 
 fuzz-font-seeds: $(VENV)/.requirements
 	mkdir -p $(FONT_SEEDS) $(FUZZ_BUILD)/font-corpus $(FUZZ_BUILD)/artifacts fuzz/font-regressions
@@ -159,4 +201,4 @@ fuzz-fonts: fuzz-build fuzz-font-seeds
 	  echo "findings in $(FUZZ_BUILD)/artifacts:"; ls $(FUZZ_BUILD)/artifacts; exit 1; fi
 
 clean:
-	rm -rf build out
+	rm -rf build out $(DIST)

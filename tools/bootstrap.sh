@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, only where it is missing:
-# Debian packages (as root), then .venv made with Python 3.12 and the pip requirements.
+# Debian packages (as root), then .venv made with Python 3.12 (or .venv313 with 3.13) and the
+# pip requirements.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-debs=(g++ rapidjson-dev libstb-dev libgtest-dev fonts-dejavu-core fonts-inconsolata
+debs=(g++ ccache rapidjson-dev libstb-dev libgtest-dev fonts-dejavu-core fonts-inconsolata
       libdeflate-dev librsvg2-bin)
 missing=()
 for p in "${debs[@]}"; do
@@ -20,11 +21,17 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+# The Python: 3.12 for .venv (the default); `tools/bootstrap.sh 3.13` makes .venv313 for the
+# second interpreter the tests run on.
+minor=${1:-3.12}
+venv=.venv
+[ "$minor" = 3.12 ] || venv=.venv${minor/./}
+
 find_python() {
   local c
-  for c in python3.12 "$(command -v pyenv >/dev/null 2>&1 && pyenv root)"/versions/3.12*/bin/python3.12 \
-           /usr/bin/python3.12 /usr/local/bin/python3.12; do
-    if [ -n "$c" ] && "$c" -c 'import sys; assert sys.version_info[:2] == (3, 12)' >/dev/null 2>&1; then
+  for c in "python$minor" "$(command -v pyenv >/dev/null 2>&1 && pyenv root)"/versions/"$minor"*/bin/"python$minor" \
+           "/usr/bin/python$minor" "/usr/local/bin/python$minor"; do
+    if [ -n "$c" ] && "$c" -c "import sys; assert '%d.%d' % sys.version_info[:2] == '$minor'" >/dev/null 2>&1; then
       command -v "$c" || echo "$c"
       return 0
     fi
@@ -32,23 +39,23 @@ find_python() {
   return 1
 }
 
-if [ ! -x .venv/bin/python ]; then
+if [ ! -x "$venv/bin/python" ]; then
   py=$(find_python) || {
-    cat >&2 <<'MSG'
-tools/bootstrap.sh: the module is built for CPython 3.12 exactly, and no python3.12 was found
+    cat >&2 <<MSG
+tools/bootstrap.sh: the tests run on CPython 3.12 and 3.13, and no python$minor was found
 (looked on PATH, in pyenv's versions, /usr/bin and /usr/local/bin). Install one, then run make again:
-  Ubuntu 24.04:  apt-get install python3.12 python3.12-venv
-  Debian:        pyenv install 3.12   (https://github.com/pyenv/pyenv), or build it from python.org
+  Ubuntu 24.04:  apt-get install python$minor python$minor-venv
+  Debian:        pyenv install $minor   (https://github.com/pyenv/pyenv), or build it from python.org
 MSG
     exit 1
   }
-  echo "creating .venv with $py"
-  "$py" -m venv .venv
+  echo "creating $venv with $py"
+  "$py" -m venv "$venv"
 fi
 req=tools/requirements-dev.txt
-if [ ! -f .venv/.requirements ] || ! cmp -s "$req" .venv/.requirements; then
-  .venv/bin/python -m pip install -q --disable-pip-version-check -r "$req"
-  cp "$req" .venv/.requirements
+if [ ! -f "$venv/.requirements" ] || ! cmp -s "$req" "$venv/.requirements"; then
+  "$venv/bin/python" -m pip install -q --disable-pip-version-check -r "$req"
+  cp "$req" "$venv/.requirements"
 fi
 # make compares this stamp with tools/bootstrap.sh too.
-touch .venv/.requirements
+touch "$venv/.requirements"

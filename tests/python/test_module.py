@@ -8,7 +8,10 @@ import pytest
 
 import _tarquell
 
-PY313 = "/root/.pyenv/versions/3.13.0/bin/python3.13"
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILT_FOR = "%d.%d" % sys.version_info[:2]
+# The tests run on 3.12 (.venv) and 3.13 (.venv313); each imports its module into the other.
+OTHER_PYTHON = os.path.join(ROOT, ".venv313" if BUILT_FOR == "3.12" else ".venv", "bin", "python")
 
 
 def test_module_doc_and_cached_import():
@@ -21,25 +24,13 @@ def test_plot_has_no_python_constructor():
         _tarquell.Plot()
 
 
-@pytest.mark.skipif(not os.path.exists(PY313), reason="no Python 3.13 interpreter")
+@pytest.mark.skipif(not os.path.exists(OTHER_PYTHON), reason="no second Python interpreter")
 def test_import_under_another_python_version_fails():
-    # Lazy symbol binding lets the module's init run its version check; with the default
-    # immediate binding the loader already stops at a 3.12-only symbol.
-    script = (
-        "import importlib.machinery, importlib.util, os, sys\n"
-        "sys.setdlopenflags(os.RTLD_LAZY)\n"
-        "loader = importlib.machinery.ExtensionFileLoader('_tarquell', sys.argv[1])\n"
-        "spec = importlib.util.spec_from_file_location('_tarquell', sys.argv[1], loader=loader)\n"
-        "try:\n"
-        "    importlib.util.module_from_spec(spec)\n"
-        "except ImportError as e:\n"
-        "    print(e)\n"
-        "    print(sys.version)\n"
-    )
-    out = subprocess.run([PY313, "-c", script, _tarquell.__file__], capture_output=True, text=True, timeout=60)
+    script = os.path.join(ROOT, "tests", "python", "lazy_import.py")
+    out = subprocess.run([OTHER_PYTHON, script, _tarquell.__file__], capture_output=True, text=True, timeout=60)
     message, version = out.stdout.rstrip("\n").split("\n")
-    assert version.startswith("3.13")
+    assert not version.startswith(BUILT_FOR)
     assert message == (
-        "Python version mismatch: module was compiled for Python 3.12, "
+        f"Python version mismatch: module was compiled for Python {BUILT_FOR}, "
         f"but the interpreter version is incompatible: {version}."
     )

@@ -1,0 +1,49 @@
+"""The sdist installs with pip alone on a machine whose third-party packages CMake cannot see,
+and a tree with neither those packages nor bundled copies stops at one clear message."""
+import re
+import subprocess
+
+from conftest import PYTHONS, ROOT, assert_examples_match_golden, one_file, run
+
+# Every prefix the Debian packages install under, hidden from CMake's find_* searches.
+IGNORED_PREFIXES = "/usr;/"
+
+
+def test_sdist_carries_the_third_party_code_and_its_licences():
+    listing = run(["tar", "tzf", one_file("tarquell-*.tar.gz")]).stdout.split()
+    names = {name.split("/", 1)[1] for name in listing}
+    for name in ["LICENSE", "third_party/rapidjson/include/rapidjson/document.h",
+                 "third_party/stb/stb_truetype.h", "third_party/stb/stb_image_write.h",
+                 "third_party/libdeflate/libdeflate.h", "third_party/libdeflate/lib/deflate_compress.c",
+                 "third_party/rapidjson/copyright", "third_party/stb/copyright",
+                 "third_party/libdeflate/copyright", "third_party/libdeflate/COPYING"]:
+        assert name in names, name
+
+
+def test_sdist_builds_with_bundled_code_and_renders_the_examples(fresh_venv, tmp_path):
+    python = fresh_venv("3.13")
+    result = run([python, "-m", "pip", "install", "-v", "--disable-pip-version-check", f"--config-settings=cmake.define.CMAKE_IGNORE_PREFIX_PATH={IGNORED_PREFIXES}",
+                  one_file("tarquell-*.tar.gz")])
+    log = result.stdout + result.stderr
+    for line in ["RapidJSON: bundled copy", "stb: bundled copy", "libdeflate: bundled sources"]:
+        assert line in log
+    module = run([python, "-c", "import _tarquell; print(_tarquell.__file__)"]).stdout.strip()
+    assert "libdeflate" not in run(["ldd", module]).stdout
+    # The bundled libdeflate is the Debian package's own version: the same PNG bytes.
+    out = tmp_path / "out"
+    assert_examples_match_golden(python, out)
+
+
+def test_build_without_the_packages_or_bundled_copies_names_everything_missing(tmp_path):
+    cmake = PYTHONS["3.12"].parent / "cmake"
+    result = subprocess.run([cmake, "-S", ROOT, "-B", tmp_path / "build", "-DTARQUELL_BUILD_PYTHON=OFF",
+                             f"-DCMAKE_IGNORE_PREFIX_PATH={IGNORED_PREFIXES}"], capture_output=True, text=True)
+    assert result.returncode != 0
+    errors = re.findall(r"CMake Error at .*?\n\n", result.stderr, re.S)
+    assert len(errors) == 1, result.stderr
+    message = " ".join(errors[0].split("\n", 1)[1].split())
+    assert message == (
+        "Missing third-party dependencies: RapidJSON headers (Debian package rapidjson-dev); stb headers "
+        "stb_truetype.h and stb_image_write.h (Debian package libstb-dev); libdeflate header and library "
+        "(Debian package libdeflate-dev). Install the Debian packages, or build from the sdist (make sdist), "
+        "which bundles them.")
