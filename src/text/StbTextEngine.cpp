@@ -16,6 +16,7 @@
 #include "template/MessageText.h"
 #include "text/FontBufferCheck.h"
 #include "text/FontEntry.h"
+#include "text/SharedFonts.h"
 
 namespace Tarquell {
 
@@ -133,14 +134,12 @@ void StbTextEngine::registerFont(std::string_view family, const std::filesystem:
                                  FontStyle style) {
   if (family.empty()) throw std::invalid_argument("StbTextEngine::registerFont: family name cannot be empty");
   const FontFile file(path);
-  // The same unchanged file is loaded once, however many entries name it and however often
-  // the template's fonts are registered again.
-  const auto known = loaded_.find(file.identity());
-  std::shared_ptr<const FontEntry> entry = known == loaded_.end() ? nullptr : known->second.lock();
+  // The same unchanged file is loaded once, however many entries or engines name it and
+  // however often the template's fonts are registered again.
+  std::shared_ptr<const FontEntry> entry = sharedFonts().find(file.identity());
   if (!entry) {
     entry = loadFont(file, path);
-    std::erase_if(loaded_, [](const auto& item) { return item.second.expired(); });
-    loaded_[file.identity()] = entry;
+    sharedFonts().add(file.identity(), entry);
   }
   // Built completely before the registry is touched, so a failure changes nothing.
   registry_[FontKey{lowerAscii(family), weight, style}] = std::move(entry);

@@ -2,7 +2,6 @@
 // The TrueType text engine: font registry, layout and glyph rasterisation.
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,17 +23,6 @@ struct FontKeyHash {
 };
 
 struct FontEntry;  // font bytes, parser state and hhea metrics
-
-// A font file as it is on disk now: a file that was replaced or changed has another identity.
-struct FontFileIdentity {
-  std::filesystem::path::string_type path;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t size = 0;
-  std::int64_t modifiedSeconds = 0;
-  std::int64_t modifiedNanoseconds = 0;
-  auto operator<=>(const FontFileIdentity&) const = default;
-};
 
 class StbTextEngine final : public ITextEngine {
  public:
@@ -71,9 +59,8 @@ class StbTextEngine final : public ITextEngine {
   // Steps 1-4 of the fallback chain for `lowerFamily`, then the same for "default" when asked.
   const FontEntry* findFont(std::string_view lowerFamily, std::uint16_t weight, FontStyle style,
                             bool withDefault) const;
+  // Entries naming the same file share one loaded font (see SharedFonts).
   std::unordered_map<FontKey, std::shared_ptr<const FontEntry>, FontKeyHash> registry_;
-  // Every font the registry holds, by file; entries are shared between keys.
-  std::map<FontFileIdentity, std::weak_ptr<const FontEntry>> loaded_;
 };
 
 }  // namespace Tarquell
