@@ -14,25 +14,46 @@ Example:
     >>> plot = tarquell.plot(str(tarquell.examples_path() / "histogram_groups.json"))
     >>> plot.set_default_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 """
-from importlib import metadata as _metadata
-from pathlib import Path as _Path
+from __future__ import annotations
+
+import os as _os
 
 # Re-exported unchanged, whatever the module holds; the stub of _tarquell types them.
 from _tarquell import *  # noqa: F403
 
-__version__: str = _metadata.version("tarquell")
+TYPE_CHECKING = False  # as typing's, without importing typing
+if TYPE_CHECKING:
+    from pathlib import Path
 
-_HERE = _Path(__file__).resolve().parent
+# The package metadata reader and pathlib cost more to import than the engine itself, so
+# both are imported on first use.
+__version__: str
+
+_HERE = _os.path.dirname(_os.path.realpath(__file__))
 
 
-def schema_path() -> _Path:
+def __getattr__(name: str) -> str:
+    if name == "__version__":
+        from importlib import metadata
+
+        version = metadata.version("tarquell")
+        globals()["__version__"] = version
+        return version
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+
+
+def schema_path() -> Path:
     """The installed template JSON Schema file, for editors to point at.
 
     Its text is the same as template_schema().
     """
-    return _HERE / "template.schema.json"
+    from pathlib import Path
+
+    return Path(_HERE) / "template.schema.json"
 
 
-def examples_path() -> _Path:
+def examples_path() -> Path:
     """The folder of the installed example templates, with their data in data/*.csv."""
-    return _HERE / "examples"
+    from pathlib import Path
+
+    return Path(_HERE) / "examples"

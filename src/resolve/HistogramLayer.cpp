@@ -44,10 +44,12 @@ double medianOf(std::vector<double>& v) {
 
 // The common case, a numeric column of finite doubles, in loops without per-row branches on errors.
 // Returns false (and leaves the outputs alone) for anything else, which the checked reader handles.
-// The sum runs in row order on one thread (its rounding depends on the order); the range is taken
+// The sum, only when `wantSum` (it is the mean line's, and the slowest part: each addition waits
+// for the one before), runs in row order on one thread, since its rounding depends on the order;
+// the range is taken
 // per chunk, on other threads for a large column, and merged in chunk order, which keeps the value
 // a single loop would keep (the first of equal extremes, so the sign of a zero too).
-bool summarizeDoubles(const DataView& column, std::size_t& n, double& sum, double& lo, double& hi) {
+bool summarizeDoubles(const DataView& column, bool wantSum, std::size_t& n, double& sum, double& lo, double& hi) {
   if (column.kind != ColumnKind::number || !column.holds<double>() || column.count == 0 || !column.data) {
     return false;
   }
@@ -63,7 +65,8 @@ bool summarizeDoubles(const DataView& column, std::size_t& n, double& sum, doubl
   runTasks(chunks + 1, threads, [&](std::size_t task) {
     if (task == 0) {
       double s = 0.0;
-      for (const double v : values) s += v;
+      if (wantSum)
+        for (const double v : values) s += v;
       total = s;
       return;
     }
@@ -180,11 +183,11 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
                              std::to_string(kMaxHistogramBins) + " at '" + lp + ".config.binCount'");
   }
 
-  // One pass gives the count, the sum in row order and the range (what numericFieldRange reports
+  // One pass gives the count, the sum in row order (when a mean line needs it) and the range (what numericFieldRange reports
   // for the same column); the column is read in place, never copied.
   std::size_t n = 0;
   double sum = 0.0, lo = 0.0, hi = 0.0;
-  if (!summarizeDoubles(dataColumn, n, sum, lo, hi)) {
+  if (!summarizeDoubles(dataColumn, layer.histogramStats.showMeanLine, n, sum, lo, hi)) {
     columns::readNumeric(dataColumn, dataPath, [&](std::size_t row, double v) {
       if (row == 0) lo = hi = v;
       ++n;

@@ -104,7 +104,9 @@ TEST_F(HistogramLayerTest, MeanAndMedianUseRawData) {
   } cases[] = {
       {{3, 1, 2}, 2, 2}, {{4, 1, 3, 2}, 2.5, 2.5}, {{10, 0, 0, 0, 100}, 22, 0}, {{7}, 7, 7}, {{-1, 9}, 4, 4},
   };
-  layer.histogramStats.showMedianLine = true;  // the median is computed for the line that shows it
+  // The mean and the median are computed for the lines that show them.
+  layer.histogramStats.showMeanLine = true;
+  layer.histogramStats.showMedianLine = true;
   for (const auto& c : cases) {
     data = c.data;
     resetData();
@@ -389,6 +391,7 @@ TEST_F(HistogramLayerTest, BinsMatchTheLiteralRuleNearEdges) {
       data.push_back(lo);  // the minimum late, in another chunk than the maximum
       resetData();
       layer.histogramConfig.binCount = binCount;
+      layer.histogramStats.showMeanLine = true;  // the sum in row order, on the threaded route too
       const bool colored = binCount <= 1000;
       std::vector<std::string> labels;
       for (std::size_t r = 0; r < data.size(); ++r) labels.push_back(r % 3 == 0 ? "a" : "b");
