@@ -109,6 +109,10 @@ ASAN_PYTHON_ENV := PYTHONPATH=$(abspath $(ASAN_BUILD)) \
   LD_PRELOAD="$$(gcc -print-file-name=libasan.so) $$(gcc -print-file-name=libubsan.so)" \
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
+# The Python tests against another build of the module; the type checks of the stub and the
+# package (test_typing.py) do not depend on how the module was compiled and run in `make test`.
+OTHER_BUILD_TESTS := tests/python --ignore=tests/python/test_typing.py
+
 test-sanitize: $(VENV)/.requirements
 	$(CMAKE) -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DTARQUELL_SANITIZE=ON \
@@ -118,7 +122,7 @@ test-sanitize: $(VENV)/.requirements
 	cd $(ASAN_BUILD) && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ../../$(VENV)/bin/ctest -j2 --timeout 300 --output-on-failure
 	$(ASAN_PYTHON_ENV) $(PY) -c 'import _tarquell; f = _tarquell.__file__; print("sanitized module:", f); \
 	  assert f.startswith("$(abspath $(ASAN_BUILD))/"), "not the sanitized module"'
-	$(ASAN_PYTHON_ENV) $(PY) -m pytest -q tests/python
+	$(ASAN_PYTHON_ENV) $(PY) -m pytest -q $(OTHER_BUILD_TESTS)
 
 # A build for newer processors (FMA, AVX2) must give the same floats, commands and pixels: the
 # Python tests (golden images included) and the contraction test run against it.
@@ -134,7 +138,7 @@ test-fma: $(VENV)/.requirements
 	$(FMA_BUILD)/test_resolve_figure --gtest_brief=1
 	$(FMA_PYTHON_ENV) $(PY) -c 'import _tarquell; f = _tarquell.__file__; print("FMA module:", f); \
 	  assert f.startswith("$(abspath $(FMA_BUILD))/"), "not the FMA build"'
-	$(FMA_PYTHON_ENV) $(PY) -m pytest -q tests/python
+	$(FMA_PYTHON_ENV) $(PY) -m pytest -q $(OTHER_BUILD_TESTS)
 
 # libFuzzer needs clang; the core is compiled by clang too, with coverage and ASan/UBSan.
 FUZZ_BUILD := build/fuzz
