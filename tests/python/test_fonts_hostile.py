@@ -20,6 +20,16 @@ def write(tmp_path, name, data):
     return str(path)
 
 
+def expect_drawn_or_refused(make_plot, tmp_path, font, accepted):
+    """An accepted font draws its "A"; a refused one fails where it is registered."""
+    if accepted:
+        make_plot(TITLE_A, font=font).write_png(str(tmp_path / "a.png"))
+        return
+    with pytest.raises(RuntimeError) as e:
+        make_plot(TITLE_A, font=font)
+    assert str(e.value) == f"StbTextEngine::registerFont: failed to initialize TTF '{font}'"
+
+
 @pytest.mark.parametrize("depth, fan_out, segment", [
     (9, 40, (10, 10)),  # 2.6e14 segments
     (2, 150, (32000, 32000)),  # few segments, but the pen travels past the int range
@@ -47,12 +57,7 @@ def test_cff_glyph_through_a_subroutine_draws(make_plot, tmp_path):
 ])
 def test_composite_expansion_is_bounded(make_plot, tmp_path, references, base_points, accepted):
     font = write(tmp_path, "composite.ttf", hostile_fonts.truetype_composite(references, base_points))
-    if accepted:
-        make_plot(TITLE_A, font=font).write_png(str(tmp_path / "composite.png"))
-        return
-    with pytest.raises(RuntimeError) as e:
-        make_plot(TITLE_A, font=font)
-    assert str(e.value) == f"StbTextEngine::registerFont: failed to initialize TTF '{font}'"
+    expect_drawn_or_refused(make_plot, tmp_path, font, accepted)
 
 
 # The parser transforms each component in float and stores the result in 16 bits; a result
@@ -66,12 +71,7 @@ def test_composite_expansion_is_bounded(make_plot, tmp_path, references, base_po
 ])
 def test_component_transform_stays_in_range(make_plot, tmp_path, extent, transforms, accepted):
     font = write(tmp_path, "nested.ttf", hostile_fonts.truetype_nested_components(extent, transforms))
-    if accepted:
-        make_plot(TITLE_A, font=font).write_png(str(tmp_path / "nested.png"))
-        return
-    with pytest.raises(RuntimeError) as e:
-        make_plot(TITLE_A, font=font)
-    assert str(e.value) == f"StbTextEngine::registerFont: failed to initialize TTF '{font}'"
+    expect_drawn_or_refused(make_plot, tmp_path, font, accepted)
 
 
 @pytest.fixture
