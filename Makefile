@@ -30,7 +30,7 @@ export CMAKE_C_COMPILER_LAUNCHER := ccache
 export CMAKE_CXX_COMPILER_LAUNCHER := ccache
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all demo golden test test-cpp test-python test-python313 test-packaging sdist wheel docs docs-check typing bench clean test-sanitize test-fma fuzz-build \
+.PHONY: all demo golden test test-cpp test-python test-pythons test-python313 test-packaging sdist wheel docs docs-check typing bench clean test-sanitize test-fma fuzz-build \
   fuzz-smoke fuzz-smoke-fonts fuzz fuzz-font-seeds fuzz-fonts
 all: test
 
@@ -65,8 +65,16 @@ test-python313: $(VENV313)/.module
 test-packaging: sdist wheel
 	$(PY) -m pytest -q --durations=4 tests/packaging
 
-# 3.13 first: the 3.12 run then finds .venv313 for its interpreter-mismatch test.
-test: test-cpp test-python313 test-python test-packaging docs-check
+# Both interpreters' suites at once: each keeps about one core busy, and there are two. Both
+# modules are built first, so the 3.12 run finds .venv313 for its interpreter-mismatch test.
+test-pythons: $(VENV)/.module $(VENV313)/.module
+	mkdir -p build
+	$(PY313_ENV) $(PY313) -m pytest -q -p no:cacheprovider tests/python > build/pytest-3.13.log 2>&1 & other=$$!; \
+	$(PY) -m pytest -q tests/python; mine=$$?; \
+	wait $$other; theirs=$$?; echo "--- the same tests on Python 3.13:"; cat build/pytest-3.13.log; \
+	test $$mine -eq 0 -a $$theirs -eq 0
+
+test: test-cpp test-pythons test-packaging docs-check
 
 sdist: $(VENV)/.requirements
 	rm -f $(DIST)/tarquell-*.tar.gz
