@@ -6,6 +6,7 @@
 #include "render/PixelBuffers.h"
 #include "render/PngFilter.h"
 #include "render/ZlibDeflate.h"
+#include "template/MessageText.h"
 
 #include <libdeflate.h>
 
@@ -105,7 +106,7 @@ std::vector<std::uint8_t> encodePng(Canvas&& canvas) {
 
 void writePng(const std::filesystem::path& path, const Canvas& canvas) {
   const std::vector<std::uint8_t> png = encodePng(canvas);
-  if (png.empty()) throw std::runtime_error("CpuRenderer::writePng: failed to write '" + path.string() + "'");
+  if (png.empty()) throw std::runtime_error("CpuRenderer::writePng: failed to write " + quotedForMessage(path.native()));
   writeOutputFile(path, png, "CpuRenderer::writePng");
 }
 

@@ -10,7 +10,7 @@ std::shared_ptr<const FontEntry> SharedFonts::find(const FontFileIdentity& file)
   const std::lock_guard lock(mutex_);
   const auto it = loaded_.find(file);
   std::shared_ptr<const FontEntry> font = it == loaded_.end() ? nullptr : it->second.lock();
-  if (font) keep(file, font);
+  if (font) keep(font);
   return font;
 }
 
@@ -18,10 +18,10 @@ void SharedFonts::add(const FontFileIdentity& file, const std::shared_ptr<const 
   const std::lock_guard lock(mutex_);
   std::erase_if(loaded_, [](const auto& item) { return item.second.expired(); });
   loaded_[file] = font;
-  keep(file, font);
+  keep(font);
 }
 
-void SharedFonts::keep(const FontFileIdentity&, const std::shared_ptr<const FontEntry>& font) {
+void SharedFonts::keep(const std::shared_ptr<const FontEntry>& font) {
   std::erase(kept_, font);
   kept_.push_front(font);
   std::uint64_t bytes = 0;

@@ -36,7 +36,7 @@ class SharedFonts {
   void add(const FontFileIdentity& file, const std::shared_ptr<const FontEntry>& font);
 
  private:
-  void keep(const FontFileIdentity& file, const std::shared_ptr<const FontEntry>& font);
+  void keep(const std::shared_ptr<const FontEntry>& font);
 
   std::mutex mutex_;
   std::map<FontFileIdentity, std::weak_ptr<const FontEntry>> loaded_;
