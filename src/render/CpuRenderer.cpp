@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/Antialias.h"
+#include "render/FillPath.h"
 #include "render/GlyphCache.h"
 #include "render/Markers.h"
 #include "render/PixelBuffers.h"
@@ -82,6 +83,13 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
             drawText(canvas, c, clip, engine, glyphs);
           } else if constexpr (std::is_same_v<T, MarkerBatch>) {
             drawMarkers(canvas, c, clip);
+          } else if constexpr (std::is_same_v<T, FillPathCommand>) {
+            const PixelRect vis = visibleArea(canvas, clip);
+            if (options.antialias) {
+              fillPathSmooth(canvas, c, vis);
+            } else {
+              fillPath(canvas, c, vis);
+            }
           } else if constexpr (std::is_same_v<T, PushClipRect>) {
             pushClipRect(clips, canvas, c.rect);
           } else {

@@ -33,6 +33,8 @@ void applyOpacity(DrawCommand& command, float opacity) {
   } else if (auto* markers = std::get_if<MarkerBatch>(&command)) {
     for (Rgba& fill : markers->fills) fill = withOpacity(fill, opacity);
     markers->stroke = withOpacity(markers->stroke, opacity);
+  } else if (auto* path = std::get_if<FillPathCommand>(&command)) {
+    path->fill = withOpacity(path->fill, opacity);
   }
 }
 
