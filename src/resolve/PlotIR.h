@@ -26,6 +26,8 @@ struct HistogramSeries {
 // when lowered.
 struct CommandGroup {
   std::vector<DrawCommand> commands;
+  std::vector<float> dash;  // on/off lengths for its polylines (even count); empty: solid
+  bool unclipped = false;   // drawn over the whole panel, not only inside the data rectangle
 };
 
 struct ResolvedLayer {
@@ -53,6 +55,8 @@ struct ResolvedPanel {
 
 struct ResolvedLegend {
   RectCommand frame;
+  std::vector<RectCommand> swatches;  // drawn first, then the line samples, then the markers
+  std::vector<CommandGroup> lines;
   std::vector<MarkerBatch> icons;
   std::vector<TextElement> labels;
 };

@@ -56,9 +56,13 @@ struct TextStyle {
 struct LegendElementSpec {
   std::string id = "legend_element_1";
   TextStyle label = TextStyle::legendElementLabel();
-  std::string iconShape = "square";
+  std::string iconShape = "square";  // a marker shape, "line" (a line sample) or "swatch"
   std::string iconColor = "#0d37f0ff";
   float iconSize = 24.0f;
+  float iconLineWidth = 2.0f;       // "line" only
+  std::vector<float> iconDash;      // "line" only
+  std::string iconStrokeColor = "#00000000";  // outline of a marker or swatch
+  float iconStrokeWidth = 0.0f;
   float labelGap = 12.0f;
   BoxSpec iconBox;
 };

@@ -58,7 +58,8 @@ constexpr std::string_view kLegend =
 
 constexpr std::string_view kLegendElement =
     R"({"id":"legend_element_1","label":)" TQ_LEGEND_ELEMENT_LABEL
-    R"(,"iconShape":"square","iconColor":"#0d37f0ff","iconSize":24,"labelGap":12,)"
+    R"(,"iconShape":"square","iconColor":"#0d37f0ff","iconSize":24,"iconLineWidth":2,"iconDash":[],)"
+    R"("iconStrokeColor":"#00000000","iconStrokeWidth":0,"labelGap":12,)"
     R"("iconBox":{"x":null,"y":null,"width":null,"height":null}})";
 
 constexpr std::string_view kPanel =
