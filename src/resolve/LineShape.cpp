@@ -63,9 +63,9 @@ void appendStepped(std::span<const PointF> run, StepMode mode, std::vector<Point
   }
 }
 
-float checkedStrokeWidth(float width, const std::string& path) {
+float checkedStrokeWidth(float width, const std::string& path, const char* what) {
   if (!std::isfinite(width) || width < 0.0f || width > kMaxStrokeWidth) {
-    failResolve("stroke width must be a number from 0 to " + std::to_string(static_cast<int>(kMaxStrokeWidth)) +
+    failResolve(std::string(what) + " must be a number from 0 to " + std::to_string(static_cast<int>(kMaxStrokeWidth)) +
                 " at '" + path + "'");
   }
   return width;

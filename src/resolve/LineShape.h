@@ -30,8 +30,9 @@ std::optional<std::pair<double, double>> finiteRange(std::span<const double> val
 // (before), or changes y halfway between the two x (mid).
 void appendStepped(std::span<const PointF> run, StepMode mode, std::vector<PointF>& out);
 
-// A width in pixels: finite and >= 0, at most kMaxStrokeWidth; throws at `path` otherwise.
-float checkedStrokeWidth(float width, const std::string& path);
+// A width in pixels: finite and >= 0, at most kMaxStrokeWidth; throws "<what> must be a number
+// from 0 to <max> at '<path>'" otherwise.
+float checkedStrokeWidth(float width, const std::string& path, const char* what = "stroke width");
 
 // A dash pattern as drawn: empty for solid; an odd list is repeated once, as SVG does.
 // Entries must be finite and >= 0, not all 0, and at most kMaxDashEntries; throws at `path`.

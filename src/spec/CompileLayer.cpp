@@ -15,6 +15,10 @@ using BlockCompiler = void (*)(const TemplateNode& layer, LayerSpec& target);
 constexpr BlockCompiler kBlockCompilers[kLayerKindCount] = {
     compileScatterBlocks,
     compileHistogramBlocks,
+    compileLineBlocks,
+    compileAreaBlocks,
+    compileRuleBlocks,
+    compileTextBlocks,
 };
 
 void readAxisData(const TemplateNode& layer, AxisData& target) {
@@ -42,6 +46,13 @@ void readColorMapping(const TemplateNode& parent, std::string_view key, ColorMap
   readStringList(*node, "values", target.values);
   readString(*node, "minValue", target.minValue);
   readString(*node, "maxValue", target.maxValue);
+}
+
+void readSeriesMapping(const TemplateNode& mapping, std::string_view mappingKey, SeriesMapping& target) {
+  auto node = readObject(mapping, "series");
+  if (!node) return;
+  readString(*node, "field", target.field);
+  readColorMapping(*node, mappingKey, target.mapping);
 }
 
 LayerSpec compileLayer(const TemplateNode& node) {

@@ -48,7 +48,10 @@ inline constexpr float kMaxStrokeWidth = 10000.0f;
 // Outline points of one area layer's series.
 inline constexpr std::uint64_t kMaxPathPoints = 50000000;
 
-// Bytes of all the labels of one text layer.
+// Bytes of the texts of a line or area layer's series field, over all rows.
+inline constexpr std::uint64_t kMaxSeriesFieldBytes = 1000000000;
+
+// Bytes of all the labels of one text layer, and of the distinct series names of one layer.
 inline constexpr std::uint64_t kMaxLayerTextBytes = 10000000;
 
 }  // namespace Tarquell

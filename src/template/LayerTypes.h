@@ -11,7 +11,7 @@
 
 namespace Tarquell {
 
-enum class LayerKind : std::uint8_t { scatter = 0, histogram = 1 };
+enum class LayerKind : std::uint8_t { scatter = 0, histogram = 1, line = 2, area = 3, rule = 4, text = 5 };
 
 struct LayerTypeRow {
   LayerKind kind;
@@ -23,11 +23,19 @@ struct LayerTypeRow {
 };
 
 // Indexed by LayerKind. A layer without a "type" is a scatter layer (the first row).
-inline constexpr std::array<LayerTypeRow, 2> kLayerTypes = {{
+inline constexpr std::array<LayerTypeRow, 6> kLayerTypes = {{
     {LayerKind::scatter, "scatter", DefaultDocumentId::scatterMapping, DefaultDocumentId::scatterStyle,
      DefaultDocumentId::scatterStats, DefaultDocumentId::scatterConfig},
     {LayerKind::histogram, "histogram", DefaultDocumentId::histogramMapping, DefaultDocumentId::histogramStyle,
      DefaultDocumentId::histogramStats, DefaultDocumentId::histogramConfig},
+    {LayerKind::line, "line", DefaultDocumentId::lineMapping, DefaultDocumentId::lineStyle, DefaultDocumentId::lineStats,
+     DefaultDocumentId::lineConfig},
+    {LayerKind::area, "area", DefaultDocumentId::areaMapping, DefaultDocumentId::areaStyle, DefaultDocumentId::areaStats,
+     DefaultDocumentId::areaConfig},
+    {LayerKind::rule, "rule", DefaultDocumentId::ruleMapping, DefaultDocumentId::ruleStyle, DefaultDocumentId::ruleStats,
+     DefaultDocumentId::ruleConfig},
+    {LayerKind::text, "text", DefaultDocumentId::textMapping, DefaultDocumentId::textStyle, DefaultDocumentId::textStats,
+     DefaultDocumentId::textConfig},
 }};
 
 inline constexpr std::size_t kLayerKindCount = kLayerTypes.size();
