@@ -32,6 +32,21 @@ __version__: str
 _HERE = _os.path.dirname(_os.path.realpath(__file__))
 
 
+def _find_zone_database() -> None:
+    # Time axes read zone names from the system's database; where there is none, from the
+    # tzdata package's copy, when it is installed.
+    if _os.path.isdir("/usr/share/zoneinfo"):
+        return
+    try:
+        import tzdata  # type: ignore[import-not-found, unused-ignore]
+    except ImportError:
+        return
+    set_time_zone_folder(_os.path.join(_os.path.dirname(tzdata.__file__), "zoneinfo"))  # noqa: F405
+
+
+_find_zone_database()
+
+
 def __getattr__(name: str) -> str:
     if name == "__version__":
         from importlib import metadata

@@ -82,9 +82,37 @@ void extend(DataExtent& e, std::pair<double, double> range, const DomainSource& 
   }
 }
 
+// Datetime fields make a time axis; they mix with no other kind of field.
+ScaleKind kindForSources(ScaleKind scale, const SlotState& state, const std::string& axisPath) {
+  const DomainSource* datetime = nullptr;
+  const DomainSource* number = nullptr;
+  for (const DomainSource& source : state.sources) {
+    if (source.column.kind == ColumnKind::datetime && !datetime) datetime = &source;
+    if (source.column.kind == ColumnKind::number && !number) number = &source;
+  }
+  if (datetime && number) {
+    failResolve("axis '" + axisPath + "' mixes datetime field " + quotedForMessage(datetime->fieldName) + " at '" +
+                datetime->fieldPath + "' and number field " + quotedForMessage(number->fieldName) + " at '" +
+                number->fieldPath + "'");
+  }
+  if (datetime) {
+    if (scale == ScaleKind::log) {
+      failResolve("log axis cannot show datetime field " + quotedForMessage(datetime->fieldName) + " at '" +
+                  datetime->fieldPath + "'");
+    }
+    return ScaleKind::time;
+  }
+  if (scale == ScaleKind::time && number) {
+    failResolve("time axis needs datetime fields, found number field " + quotedForMessage(number->fieldName) + " at '" +
+                number->fieldPath + "'");
+  }
+  return scale;
+}
+
 AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::string& axisPath) {
-  const ScaleKind scale = scaleKindOf(axis, axisPath);
+  ScaleKind scale = scaleKindOf(axis, axisPath);
   checkScaleSettings(scale, axis, axisPath);
+  scale = kindForSources(scale, state, axisPath);
 
   DataExtent extent;
   ColumnKind kind = ColumnKind::unset;
@@ -95,7 +123,7 @@ AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::s
     } else if (source.column.kind != kind) {
       failResolve("mixed data categories on axis '" + axisPath + "'");
     }
-    if (source.column.kind != ColumnKind::number) failResolve("linear axis requires numeric data (at '" + source.layerPath + "')");
+    if (!readsAsNumbers(source.column.kind)) failResolve("linear axis requires numeric data (at '" + source.layerPath + "')");
     const auto range =
         source.rangeKnown ? source.knownRange : numericFieldRange(source.column, source.layerPath + ".data");
     if (!range) continue;

@@ -170,7 +170,7 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
   }
   const DataView& dataColumn = ds.fields[binding.data];
   const std::string dataPath = lp + ".mapping.data.field";
-  if (dataColumn.kind != ColumnKind::number) {
+  if (!readsAsNumbers(dataColumn.kind)) {
     throw std::runtime_error("resolvePlotIR: histogram data field must be numeric at " + inQuotes(dataPath));
   }
   const HistogramConfig& config = layer.histogramConfig;

@@ -10,6 +10,7 @@ ScaleKind scaleKindOf(const AxisSpec& axis, std::string_view axisPath) {
   const std::string scale = trimLower(axis.scale);
   if (scale == "linear") return ScaleKind::linear;
   if (scale == "log") return ScaleKind::log;
+  if (scale == "time") return ScaleKind::time;
   failResolve("unsupported axis scale '" + axis.scale + "' at '" + std::string(axisPath) + ".scale'");
 }
 
@@ -22,6 +23,7 @@ void checkScaleSettings(ScaleKind kind, const AxisSpec& axis, const std::string&
 AxisDomain scaleDataDomain(ScaleKind kind, const AxisSpec& axis, const DataExtent& extent, const std::string& axisPath) {
   switch (kind) {
     case ScaleKind::log: return logDataDomain(axis, extent, axisPath);
+    case ScaleKind::time: return timeDataDomain(axis, extent, axisPath);
     default: return linearDataDomain(axis, extent, axisPath);
   }
 }

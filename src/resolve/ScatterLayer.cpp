@@ -309,7 +309,7 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
   }
   const DataView& xColumn = ds.fields[binding.x];
   const DataView& yColumn = ds.fields[binding.y];
-  if (xColumn.kind != ColumnKind::number || yColumn.kind != ColumnKind::number) {
+  if (!readsAsNumbers(xColumn.kind) || !readsAsNumbers(yColumn.kind)) {
     throw std::runtime_error("resolvePlotIR: scatter x/y fields must be numeric at " + inQuotes(lp));
   }
 
