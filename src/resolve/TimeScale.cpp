@@ -113,8 +113,13 @@ AxisTicks timeTicks(const AxisSpec& axis, const AxisDomain& domain, float length
                     std::string_view axisPath) {
   AxisTicks t;
   const cctz::time_zone zone = zoneOf(axis, axisPath);
+  // The step from the ends drawn in (a boundary at an end must not count as one beyond it), the
+  // boundaries from the ends drawn out.
+  const bool wide = domain.max - domain.min > 2.0 * kSlack;
+  const TimeInstant innerLo = instantAtOrBefore(wide ? domain.min + kSlack : domain.min);
+  const TimeInstant innerHi = instantAtOrBefore(wide ? domain.max - kSlack : domain.max);
   const TimeInstant lo = instantAtOrBefore(domain.min - kSlack), hi = instantAtOrBefore(domain.max + kSlack);
-  const auto step = chooseTimeStep(lo, hi, axis.tickCount, zone);
+  const auto step = chooseTimeStep(innerLo, innerHi, axis.tickCount, zone);
   if (!step) return t;
   const auto inside = [&](TimeInstant i) {
     const double v = nanosecondsOf(i);
@@ -129,7 +134,7 @@ AxisTicks timeTicks(const AxisSpec& axis, const AxisDomain& domain, float length
     // Minor ticks at the finer calendar step that fits the wanted subdivisions, majors left out.
     const std::uint64_t wanted = std::min<std::uint64_t>(
         (instants.size() + 1) * (std::uint64_t{axis.minorTickCount} + 1), kMaxMinorTicks);
-    const auto fine = chooseTimeStep(lo, hi, wanted, zone);
+    const auto fine = chooseTimeStep(innerLo, innerHi, wanted, zone);
     if (fine && !(*fine == *step)) {
       std::vector<double> minor;
       for (const TimeInstant& m : stepBoundaries(lo, hi, *fine, zone)) {

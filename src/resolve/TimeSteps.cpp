@@ -62,6 +62,29 @@ cctz::civil_second nextCivil(const cctz::civil_second& b, TimeStep step) {
   }
 }
 
+// The instants a civil time names: one, two when clocks went back over it, and the change itself
+// when they jumped over it.
+int occurrencesOf(const cctz::civil_second& cs, const cctz::time_zone& zone, TimeInstant (&out)[2]) {
+  const cctz::time_zone::civil_lookup found = zone.lookup(cs);
+  switch (found.kind) {
+    case cctz::time_zone::civil_lookup::REPEATED:
+      out[0] = {found.pre.time_since_epoch().count(), 0};
+      out[1] = {found.post.time_since_epoch().count(), 0};
+      return 2;
+    case cctz::time_zone::civil_lookup::SKIPPED: out[0] = {found.trans.time_since_epoch().count(), 0}; return 1;
+    default: out[0] = {found.pre.time_since_epoch().count(), 0}; return 1;
+  }
+}
+
+std::int64_t fixedSeconds(TimeStep s) {
+  switch (s.unit) {
+    case TimeUnit::second: return s.count;
+    case TimeUnit::minute: return 60 * s.count;
+    case TimeUnit::hour: return 3600 * s.count;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 TimeInstant instantOfCivil(const cctz::civil_second& cs, const cctz::time_zone& zone) {
@@ -119,7 +142,11 @@ TimeInstant floorToStep(TimeInstant t, TimeStep step, const cctz::time_zone& zon
     // Zone offsets are whole seconds: sub-second boundaries are the same everywhere.
     return {t.seconds, static_cast<std::int32_t>(floorTo(t.nanos, step.count * 1000000))};
   }
-  TimeInstant b = instantOfCivil(floorCivil(civilTimeOf(t, zone), step), zone);
+  TimeInstant found[2];
+  const int n = occurrencesOf(floorCivil(civilTimeOf(t, zone), step), zone, found);
+  // The later occurrence of a repeated civil time, when t is past it.
+  if (n == 2 && found[1] <= t) return found[1];
+  TimeInstant b = found[0];
   // A boundary moved by a daylight-saving change can land after t: take the one before it.
   while (b > t) {
     const cctz::civil_second earlier = floorCivil(civilTimeOf({b.seconds - 1, 0}, zone), step);
@@ -132,6 +159,17 @@ TimeInstant nextBoundary(TimeInstant b, TimeStep step, const cctz::time_zone& zo
   if (step.unit == TimeUnit::millisecond) {
     const std::int64_t nanos = b.nanos + step.count * 1000000;
     return nanos >= kNanosInSecond ? TimeInstant{b.seconds + 1, 0} : TimeInstant{b.seconds, static_cast<std::int32_t>(nanos)};
+  }
+  if (const std::int64_t seconds = fixedSeconds(step)) {
+    // Steps of a day or less go on in elapsed time and then back to the boundary in the zone's
+    // calendar, so that an hour repeated when clocks go back is ticked twice and a shift of half
+    // an hour finds the next whole hour.
+    const TimeInstant probe{b.seconds + seconds, 0};
+    TimeInstant found[2];
+    const int n = occurrencesOf(floorCivil(civilTimeOf(probe, zone), step), zone, found);
+    for (int i = 0; i < n; ++i) {
+      if (b < found[i] && found[i] <= probe) return found[i];
+    }
   }
   cctz::civil_second c = nextCivil(floorCivil(civilTimeOf(b, zone), step), step);
   TimeInstant next = instantOfCivil(c, zone);
@@ -166,7 +204,7 @@ std::optional<TimeStep> chooseTimeStep(TimeInstant lo, TimeInstant hi, std::uint
 std::vector<TimeInstant> stepBoundaries(TimeInstant lo, TimeInstant hi, TimeStep step, const cctz::time_zone& zone) {
   std::vector<TimeInstant> out;
   TimeInstant b = floorToStep(lo, step, zone);
-  if (b < lo) b = nextBoundary(b, step, zone);
+  while (b < lo) b = nextBoundary(b, step, zone);
   while (b <= hi) {
     out.push_back(b);
     b = nextBoundary(b, step, zone);
