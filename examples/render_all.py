@@ -2,7 +2,8 @@
 
 usage: python examples/render_all.py OUT_DIR
 Each dataset a template declares is read from examples/data/<dataset name>.csv: one column per
-field, numbers for fields of a numeric type and text otherwise.
+field, numbers for fields of a numeric type, ISO 8601 instants in UTC for datetime fields, and
+text otherwise.
 """
 import csv
 import json
@@ -33,6 +34,8 @@ def load_example(template_path):
             values = [row[field] for row in rows]
             if kind.strip().lower() in NUMERIC_TYPES:
                 plot.with_data(f"{dataset['name']}.{field}", np.array(values, dtype=np.float64))
+            elif kind.strip().lower() == "datetime":
+                plot.with_data(f"{dataset['name']}.{field}", np.array(values, dtype="datetime64[ns]"))
             else:
                 plot.with_data(f"{dataset['name']}.{field}", values)
     return plot

@@ -110,9 +110,8 @@ ScaleKind kindForSources(ScaleKind scale, const SlotState& state, const std::str
 }
 
 AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::string& axisPath) {
-  ScaleKind scale = scaleKindOf(axis, axisPath);
+  const ScaleKind scale = kindForSources(scaleKindOf(axis, axisPath), state, axisPath);
   checkScaleSettings(scale, axis, axisPath);
-  scale = kindForSources(scale, state, axisPath);
 
   DataExtent extent;
   ColumnKind kind = ColumnKind::unset;

@@ -3,6 +3,7 @@
 #include "resolve/DecimalPowers.h"
 #include "resolve/ResolveError.h"
 #include "spec/TextNormalize.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -18,6 +19,14 @@ bool isLogScale(const AxisSpec& axis) { return trimLower(axis.scale) == "log"; }
 
 void checkScaleSettings(ScaleKind kind, const AxisSpec& axis, const std::string& axisPath) {
   if (kind == ScaleKind::log) checkLogEnds(axis, axisPath);
+  if (kind == ScaleKind::time) return;
+  // Dates and times written as text mean nothing on a number axis.
+  if (axis.minText) failResolve("axis min " + quotedForMessage(*axis.minText) + " needs a time axis at '" + axisPath + ".min'");
+  if (axis.maxText) failResolve("axis max " + quotedForMessage(*axis.maxText) + " needs a time axis at '" + axisPath + ".max'");
+  if (!axis.tickValueTexts.empty()) {
+    failResolve("tick value " + quotedForMessage(axis.tickValueTexts.front()) + " needs a time axis at '" + axisPath +
+                ".tickValues'");
+  }
 }
 
 AxisDomain scaleDataDomain(ScaleKind kind, const AxisSpec& axis, const DataExtent& extent, const std::string& axisPath) {

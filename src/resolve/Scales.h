@@ -19,7 +19,8 @@ ScaleKind scaleKindOf(const AxisSpec& axis, std::string_view axisPath);
 // True when the axis names the log kind; unlike scaleKindOf it never throws.
 bool isLogScale(const AxisSpec& axis);
 
-// Checks of the axis' own settings that come before any data is read.
+// Checks of the axis' own settings that come before any data is read (texts for ends and tick
+// values are for time axes only).
 void checkScaleSettings(ScaleKind kind, const AxisSpec& axis, const std::string& axisPath);
 
 AxisDomain scaleDataDomain(ScaleKind kind, const AxisSpec& axis, const DataExtent& extent, const std::string& axisPath);

@@ -255,3 +255,19 @@ def test_degenerate_spans_give_sound_axes(make_plot, t, x_axis, labels):
 def test_pickled_plots_keep_their_datetime_columns(make_plot):
     plot = drawn(make_plot, [datetime.date.fromisoformat(d) for d in DAYS])
     assert pickle.loads(pickle.dumps(plot)).get_commands() == plot.get_commands()
+
+
+@pytest.mark.parametrize(
+    "x_axis, message",
+    [
+        ({"min": "2025-01-01"}, "resolvePlotIR: axis min '2025-01-01' needs a time axis at 'panels[0].xAxis.min'"),
+        ({"max": "2025-01-01"}, "resolvePlotIR: axis max '2025-01-01' needs a time axis at 'panels[0].xAxis.max'"),
+        ({"tickMode": "values", "tickValues": [1, "2025"]},
+         "resolvePlotIR: tick value '2025' needs a time axis at 'panels[0].xAxis.tickValues'"),
+    ],
+)
+def test_number_axes_refuse_dates_written_as_text(make_plot, x_axis, message):
+    plot = make_plot(template(x_axis, schema={"t": "number", "v": "number"}))
+    with pytest.raises(RuntimeError) as e:
+        plot.with_data("d.t", [1.0, 2.0, 3.0, 4.0, 5.0]).with_data("d.v", VALUES).get_commands()
+    assert str(e.value) == message
