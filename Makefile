@@ -6,7 +6,7 @@
 # make bench  times the engine against a reference plotting library
 # make test-sanitize  C++ and Python tests against an AddressSanitizer/UBSan build (build/asan)
 # make test-fma       Python tests and golden images against a build with FMA and AVX2 (build/fma)
-# make fuzz-smoke     replays the regressions and seeds of both fuzzers, then fuzzes them for a minute
+# make fuzz-smoke     replays the regressions and seeds of the fuzzers, then fuzzes them for a minute or so
 # make fuzz           a long fuzzing run of the pipeline: FUZZ_SECONDS (3600) on FUZZ_WORKERS (2) processes
 # make fuzz-fonts     the same for font files
 SHELL := /bin/bash
@@ -157,6 +157,9 @@ FUZZ_SMOKE_SECONDS ?= 40
 FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=8192 -dict=fuzz/template.dict
 FONT_FUZZER := $(FUZZ_BUILD)/font_fuzzer
 FONT_SMOKE_SECONDS ?= 20
+TZIF_FUZZER := $(FUZZ_BUILD)/tzif_fuzzer
+TZIF_SMOKE_SECONDS ?= 20
+TZIF_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=16384
 FONT_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=65536
 # Seeds from the installed font packages, TrueType and CFF, cut down (fontTools) to the
 # characters the fuzzer lays out: a whole font is mostly glyphs it never reaches, and makes
@@ -169,7 +172,7 @@ fuzz-build: $(VENV)/.requirements
 	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
 	  -DTARQUELL_BUILD_FUZZ=ON -DTARQUELL_BUILD_TESTS=OFF -DTARQUELL_BUILD_PYTHON=OFF
-	CCACHE_EXTRAFILES=$(abspath fuzz/ubsan_ignorelist.txt) $(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer
+	CCACHE_EXTRAFILES=$(abspath fuzz/ubsan_ignorelist.txt) $(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer tzif_fuzzer
 
 fuzz-font-seeds: $(VENV)/.requirements
 	mkdir -p $(FONT_SEEDS) $(FUZZ_BUILD)/font-corpus $(FUZZ_BUILD)/artifacts fuzz/font-regressions
@@ -191,6 +194,9 @@ fuzz-smoke: fuzz-build fuzz-font-seeds
 	$(FUZZER) $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SMOKE_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus fuzz/regressions
 	$(FONT_SMOKE_RUN)
+	mkdir -p $(FUZZ_BUILD)/tzif-corpus
+	$(TZIF_FUZZER) $(TZIF_FUZZ_FLAGS) -max_total_time=$(TZIF_SMOKE_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/tzif-corpus fuzz/tzif-seeds
 
 fuzz-smoke-fonts: fuzz-build fuzz-font-seeds
 	$(FONT_SMOKE_RUN)

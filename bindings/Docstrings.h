@@ -259,7 +259,12 @@ inline constexpr const char* kSetTimeZoneFolder = R"(Set the folder of the time 
 
 None goes back to the system's /usr/share/zoneinfo. Zone names are looked up inside this folder
 only. `import tarquell` points it at the tzdata package's files where the system has no
-/usr/share/zoneinfo.)";
+/usr/share/zoneinfo.
+
+Example:
+    >>> import _tarquell
+    >>> _tarquell.set_time_zone_folder("/usr/share/zoneinfo")
+    >>> _tarquell.set_time_zone_folder(None))";
 inline constexpr const char* kAliasSetTimeZoneFolder = "Alias of set_time_zone_folder.";
 
 }  // namespace Tarquell::doc

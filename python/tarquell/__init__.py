@@ -37,11 +37,12 @@ def _find_zone_database() -> None:
     # tzdata package's copy, when it is installed.
     if _os.path.isdir("/usr/share/zoneinfo"):
         return
-    try:
-        import tzdata  # type: ignore[import-not-found, unused-ignore]
-    except ImportError:
+    from importlib.util import find_spec
+
+    spec = find_spec("tzdata")
+    if spec is None or not spec.submodule_search_locations:
         return
-    set_time_zone_folder(_os.path.join(_os.path.dirname(tzdata.__file__), "zoneinfo"))  # noqa: F405
+    set_time_zone_folder(_os.path.join(list(spec.submodule_search_locations)[0], "zoneinfo"))  # noqa: F405
 
 
 _find_zone_database()

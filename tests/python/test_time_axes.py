@@ -1,5 +1,6 @@
 """Time axes end to end: datetime columns from every source, calendar ticks, labels, zones."""
 import datetime
+import pathlib
 import pickle
 
 import numpy as np
@@ -271,3 +272,23 @@ def test_number_axes_refuse_dates_written_as_text(make_plot, x_axis, message):
     with pytest.raises(RuntimeError) as e:
         plot.with_data("d.t", [1.0, 2.0, 3.0, 4.0, 5.0]).with_data("d.v", VALUES).get_commands()
     assert str(e.value) == message
+
+
+def test_zone_names_are_read_from_the_folder_set(make_plot, tmp_path):
+    import _tarquell
+    import tzdata
+
+    plot = drawn(make_plot, np.array(["2025-07-01T00:00"], dtype="datetime64[ns]"),
+                 {"timeZone": "Europe/Berlin", "tickMode": "values", "tickValues": ["2025-07-01T00:00:00Z"],
+                  "tickLabelFormat": "%H:%M"}).with_data("d.v", [1.0])
+    try:
+        _tarquell.set_time_zone_folder(tmp_path)
+        with pytest.raises(RuntimeError) as e:
+            plot.get_commands()
+        assert str(e.value) == "resolvePlotIR: unknown time zone 'Europe/Berlin' at 'panels[0].xAxis.timeZone'"
+        # The tzdata package's copy, which `import tarquell` takes where the system has none.
+        _tarquell.setTimeZoneFolder(pathlib.Path(tzdata.__file__).parent / "zoneinfo")
+        assert texts(plot) == ["02:00"]
+    finally:
+        _tarquell.set_time_zone_folder(None)
+    assert texts(plot) == ["02:00"]
