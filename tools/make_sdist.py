@@ -66,8 +66,9 @@ def apt_sources():
     return options
 
 
-def orig_tarball(source, version, variable):
-    """The upstream tarball of a Debian source package at the installed version."""
+def orig_tarball(source, version, variable, required=True):
+    """The upstream tarball of a Debian source package at the installed version; when it cannot be
+    had and is not required, None."""
     given = os.environ.get(variable)
     if given:
         return pathlib.Path(given)
@@ -80,8 +81,13 @@ def orig_tarball(source, version, variable):
         for args in (["update", "-qq"], ["source", "--download-only", "-qq", f"{source}={version}"]):
             result = subprocess.run(["apt-get", *options, *args], cwd=download, capture_output=True, text=True)
             if result.returncode:
-                fail(f"apt-get {args[0]} failed ({result.stderr.strip()}); set {variable} to "
-                     f"{source}_{upstream}.orig.tar.* of Debian's source package {source} {version}")
+                message = (f"apt-get {args[0]} failed ({result.stderr.strip()}); set {variable} to "
+                           f"{source}_{upstream}.orig.tar.* of Debian's source package {source} {version}")
+                if not required:
+                    print(f"tools/make_sdist.py: warning: {message}; the sdist then builds only where the "
+                          f"Debian package of {source} is installed", file=sys.stderr)
+                    return None
+                fail(message)
         found = sorted(download.glob(f"{source}_{upstream}.orig.tar.*"))
         if not found:
             fail(f"apt-get source gave no {source}_{upstream}.orig.tar.*; set {variable} to a copy of it")
@@ -116,11 +122,16 @@ def stage_third_party():
         shutil.copy2(f"/usr/include/stb/{header}", third / "stb" / header)
     extract(orig_tarball("libdeflate", versions["libdeflate"], "LIBDEFLATE_SOURCE"), "libdeflate",
             lambda path: path.startswith(("lib/", "libdeflate.h", "common_defs.h", "COPYING")), third)
-    extract(orig_tarball("cctz", versions["cctz"], "CCTZ_SOURCE"), "cctz", cctz_source, third)
-    for name, package in DEBS.items():
+    # Debian's mirrors do not always keep cctz's source package: without it the sdist still builds
+    # where libcctz-dev is installed.
+    cctz = orig_tarball("cctz", versions["cctz"], "CCTZ_SOURCE", required=False)
+    if cctz is not None:
+        extract(cctz, "cctz", cctz_source, third)
+    bundled = {name: package for name, package in DEBS.items() if (third / name).is_dir()}
+    for name, package in bundled.items():
         shutil.copy2(f"/usr/share/doc/{package}/copyright", third / name / "copyright")
     rows = "".join(f"- {name}/: from the Debian package {DEBS[name]} {versions[name]}, licence in "
-                   f"{name}/copyright\n" for name in DEBS)
+                   f"{name}/copyright\n" for name in bundled)
     (third / "README.md").write_text(
         "Third-party code for builds on machines without the Debian packages; CMake uses the\n"
         "system's copies first.\n\n" + rows)
