@@ -70,6 +70,11 @@ AxisDomain timeDataDomain(const AxisSpec& axis, const DataExtent& e, const std::
   const cctz::time_zone zone = zoneOf(axis, axisPath);
   const auto fixedMin = fixedEnd(axis.minText, axis.minNumber, zone, axisPath + ".min");
   const auto fixedMax = fixedEnd(axis.maxText, axis.maxNumber, zone, axisPath + ".max");
+  // NumPy's NaT is the smallest int64: refused when attached, it can still be written into a held
+  // array afterwards.
+  if (e.any && e.lo <= -9223372036854775807.0) {
+    failResolve("missing instant (NaT) in the data of '" + e.loField + "' at '" + axisPath + "'");
+  }
   AxisDomain d;
   d.kind = ScaleKind::time;
   if (e.any) {

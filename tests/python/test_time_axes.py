@@ -74,6 +74,11 @@ def test_nanosecond_arrays_are_held_without_a_copy(make_plot):
     plot = drawn(make_plot, t)
     t += np.timedelta64(1, "D")  # in place: the next render reads the new instants
     assert texts(plot) == ["Mar 2", "Mar 3", "Mar 4", "Mar 5", "Mar 6"]
+    t[3] = np.datetime64("NaT")
+    with pytest.raises(RuntimeError) as e:
+        plot.get_commands()
+    assert str(e.value) == ("resolvePlotIR: missing instant (NaT) in the data of 'panels[0].layers[0].mapping.x.field' "
+                            "at 'panels[0].xAxis'")
 
 
 @pytest.mark.parametrize(
