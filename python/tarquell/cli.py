@@ -3,6 +3,7 @@
     tarquell render TEMPLATE [-d dataset.field=FILE[:column] ...] [-o OUT.png] [--font TTF]
     tarquell complete TEMPLATE
     tarquell schema
+    tarquell serve [--port PORT] [--template-dir DIR] [--font-dir DIR] ...   (see docs/serve.md)
 
 Every error is printed as one line on stderr and the exit status is 1; warnings are lines of
 their own and leave the status 0.
@@ -21,6 +22,8 @@ from typing import Any, NoReturn, Sequence
 import numpy as np
 
 import _tarquell
+
+from tarquell.serve.options import add_command as add_serve_command
 
 DEFAULT_FONT = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 # The field types the engine reads as numbers (the rest are strings or booleans).
@@ -232,6 +235,7 @@ def parser() -> argparse.ArgumentParser:
     c.set_defaults(run=complete)
     s = commands.add_parser("schema", help="print the template JSON Schema")
     s.set_defaults(run=schema)
+    add_serve_command(commands)
     return p
 
 
