@@ -71,6 +71,7 @@ def _more_open_files() -> None:
 def run(options: ServeOptions) -> None:
     """Serves until SIGINT or SIGTERM; prints "listening on http://HOST:PORT" on stderr once
     ready to take renders."""
+    import os
     import socket
     import warnings
 
@@ -87,7 +88,8 @@ def run(options: ServeOptions) -> None:
         family = socket.getaddrinfo(options.host, options.port, type=socket.SOCK_STREAM)[0][0]
         sock = socket.create_server((options.host, options.port), family=family, backlog=2048)
     except OSError as e:
-        raise ServeSetupError(f"cannot listen on {options.host}:{options.port}: {e.strerror or e}") from None
+        reason = os.strerror(e.errno) if e.errno else str(e)
+        raise ServeSetupError(f"cannot listen on {options.host}:{options.port}: {reason}") from None
     host, port = sock.getsockname()[:2]
     shown = f"[{host}]" if ":" in host else host
 

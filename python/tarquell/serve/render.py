@@ -101,7 +101,7 @@ def _flag(value: Any) -> bool:
 def parse_json(body: bytes, templates: TemplateStore) -> Request:
     """{template: object or name, data: {"dataset.field": [...]}, format, scale, antialias}."""
     try:
-        document = json.loads(body)
+        document = json.loads(body.decode("utf-8"))  # JSON over HTTP is UTF-8, whatever its first bytes
     except RecursionError:
         raise _body_error("request body is not valid JSON: it nests too deeply") from None
     except (ValueError, UnicodeDecodeError) as e:
