@@ -346,3 +346,31 @@ def test_stops_cleanly_on_sigterm(folders):
     assert server.stop() in (0, -signal.SIGTERM)
     assert "Traceback" not in "".join(server.log)
 
+
+
+def test_connections_to_the_listening_socket_do_not_wait_for_acknowledgements():
+    """Without TCP_NODELAY on its connections, every response waits ~40 ms for the client's
+    delayed acknowledgement between the header and body writes."""
+    import asyncio
+
+    from tarquell.serve import listening_socket
+
+    async def accepted_nodelay():
+        flags = []
+
+        def made(transport):
+            flags.append(transport.get_extra_info("socket").getsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY))
+            transport.close()
+        protocol = type("P", (asyncio.Protocol,), {"connection_made": lambda self, t: made(t)})
+        sock = listening_socket("127.0.0.1", 0)
+        server = await asyncio.get_running_loop().create_server(protocol, sock=sock)
+        async with server:
+            _, writer = await asyncio.open_connection(*sock.getsockname()[:2])
+            for _ in range(500):
+                if flags:
+                    break
+                await asyncio.sleep(0.01)
+            writer.close()
+        return flags
+
+    assert asyncio.run(accepted_nodelay()) == [1]

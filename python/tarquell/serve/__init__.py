@@ -14,6 +14,8 @@ from typing import TYPE_CHECKING, Callable
 from tarquell.serve.options import ServeOptions
 
 if TYPE_CHECKING:
+    import socket
+
     from starlette.applications import Starlette  # type: ignore[import-not-found, unused-ignore]
 
 __all__ = ["ServeOptions", "run", "create_app"]
@@ -68,6 +70,25 @@ def _more_open_files() -> None:
             pass
 
 
+def listening_socket(host: str, port: int) -> socket.socket:
+    """A listening TCP socket made with its protocol number: asyncio sets TCP_NODELAY only on
+    connections whose socket says IPPROTO_TCP, and without it every response waits ~40 ms for
+    the client's delayed acknowledgement."""
+    import socket
+
+    family, kind, proto, _, address = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM,
+                                                         proto=socket.IPPROTO_TCP)[0]
+    sock = socket.socket(family, kind, proto)
+    try:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        sock.bind(address)
+        sock.listen(2048)
+    except OSError:
+        sock.close()
+        raise
+    return sock
+
+
 def run(options: ServeOptions) -> None:
     """Serves until SIGINT or SIGTERM; prints "listening on http://HOST:PORT" on stderr once
     ready to take renders."""
@@ -85,8 +106,7 @@ def run(options: ServeOptions) -> None:
     app = create_app(options)
     _more_open_files()
     try:
-        family = socket.getaddrinfo(options.host, options.port, type=socket.SOCK_STREAM)[0][0]
-        sock = socket.create_server((options.host, options.port), family=family, backlog=2048)
+        sock = listening_socket(options.host, options.port)
     except OSError as e:
         reason = os.strerror(e.errno) if e.errno else str(e)
         raise ServeSetupError(f"cannot listen on {options.host}:{options.port}: {reason}") from None
