@@ -73,10 +73,10 @@ def post(client, body, **kwargs):
     return client.post("/render", json=body, **kwargs)
 
 
-def arrow_stream(columns):
+def arrow_stream(columns, compression=None):
     table = pa.table(columns)
     sink = pa.BufferOutputStream()
-    with pa.ipc.new_stream(sink, table.schema) as writer:
+    with pa.ipc.new_stream(sink, table.schema, options=pa.ipc.IpcWriteOptions(compression=compression)) as writer:
         writer.write_table(table)
     return sink.getvalue().to_pybytes()
 
@@ -121,7 +121,7 @@ def test_same_request_same_bytes_and_etag(client):
 
 
 def test_arrow_body_renders_like_json(client):
-    columns = {"x": pa.array(DATA["d.x"]), "d.y": pa.array(DATA["d.y"]), "g": pa.array(DATA["d.g"])}
+    columns = {"x": pa.array(DATA["d.x"]), "d.y": pa.array(DATA["d.y"]), "g": pa.array(DATA["d.g"]).dictionary_encode()}
     response = client.post("/render?template=scatter", content=arrow_stream(columns), headers={"content-type": ARROW})
     assert response.status_code == 200, response.text
     assert response.content == post(client, {"template": "scatter", "data": DATA}).content
@@ -191,6 +191,16 @@ def test_bad_arrow_body_is_refused_with_its_reason(client, query, columns, statu
     body = columns if isinstance(columns, bytes) else arrow_stream({k: pa.array(v) for k, v in columns.items()})
     response = client.post(f"/render?{query}", content=body, headers={"content-type": ARROW})
     assert (response.status_code, response.json()) == (status, {"error": error, "path": None})
+
+
+@pytest.mark.parametrize("compression", ["zstd", "lz4"])
+def test_compressed_arrow_stream_is_refused(client, compression):
+    """A compressed buffer states the size it expands to; a small body could claim gigabytes."""
+    body = arrow_stream({"x": pa.array([0.0] * 100_000), "g": pa.array(["a"] * 100_000).dictionary_encode()},
+                        compression)
+    response = client.post("/render?template=scatter", content=body, headers={"content-type": ARROW})
+    assert (response.status_code, response.json()) == (
+        400, {"error": "Arrow stream: compressed bodies are not accepted; send it uncompressed", "path": None})
 
 
 def test_truncated_arrow_stream_is_refused(client):

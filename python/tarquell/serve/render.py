@@ -7,6 +7,7 @@ import importlib
 import json
 import math
 import re
+import struct
 from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Any, Mapping
@@ -181,6 +182,42 @@ def _declared_kind(declared: str) -> str:
     return "boolean" if declared in ("bool", "boolean") else declared
 
 
+def _field(buf: bytes, table: int, index: int) -> int | None:
+    """Where field `index` of the flatbuffer table at `table` lies, or None when it is absent."""
+    vtable = table - struct.unpack_from("<i", buf, table)[0]
+    slot = 4 + 2 * index
+    if slot + 2 > struct.unpack_from("<H", buf, vtable)[0]:
+        return None
+    offset: int = struct.unpack_from("<H", buf, vtable + slot)[0]
+    return table + offset if offset else None
+
+
+def _target(buf: bytes, at: int) -> int:
+    offset: int = struct.unpack_from("<I", buf, at)[0]
+    return at + offset
+
+
+def compressed(metadata: bytes) -> bool:
+    """Whether an Arrow IPC message (its flatbuffer metadata) holds a compressed body.
+
+    A compressed buffer states its own decompressed length, which Arrow allocates before it
+    looks at the data: a small body could claim gigabytes. Message: field 1 the header type,
+    field 2 the header; a record batch (type 3) has its compression in field 3, a dictionary
+    batch (type 2) holds a record batch in field 1.
+    """
+    root = _target(metadata, 0)
+    kind_at, header_at = _field(metadata, root, 1), _field(metadata, root, 2)
+    if kind_at is None or header_at is None:
+        return False
+    kind, header = metadata[kind_at], _target(metadata, header_at)
+    if kind == 2:
+        data_at = _field(metadata, header, 1)
+        if data_at is None:
+            return False
+        kind, header = 3, _target(metadata, data_at)
+    return kind == 3 and _field(metadata, header, 3) is not None
+
+
 def parse_arrow(body: bytes, query: Mapping[str, str], templates: TemplateStore) -> Request:
     """A named template (?template=NAME) and its columns as one Arrow IPC stream. A column
     named "dataset.field" goes to that field; a plain "field" to ?dataset=NAME, or to the
@@ -199,10 +236,14 @@ def parse_arrow(body: bytes, query: Mapping[str, str], templates: TemplateStore)
     except ImportError:
         raise ServeError(415, "body", "Arrow bodies need pyarrow on the server") from None
     try:
-        table = pa.ipc.open_stream(pa.py_buffer(body)).read_all()
+        buffer = pa.py_buffer(body)
+        for message in pa.ipc.MessageReader.open_stream(buffer):
+            if compressed(message.metadata.to_pybytes()):
+                raise ServeError(400, "data", "Arrow stream: compressed bodies are not accepted; send it uncompressed")
+        table = pa.ipc.open_stream(buffer).read_all()
         # Every offset and length checked against its buffer before the engine reads any.
         table.validate(full=True)
-    except (pa.lib.ArrowException, ValueError, OSError, TypeError, IndexError) as e:
+    except (pa.lib.ArrowException, ValueError, OSError, TypeError, IndexError, struct.error) as e:
         raise ServeError(400, "data", f"Arrow stream: {one_line(str(e), 200)}") from None
     declared = _declared_types(text)
     default = query.get("dataset") or (next(iter(declared)) if len(declared) == 1 else None)
