@@ -151,7 +151,7 @@ def test_bad_input_gives_one_line_and_status_1(template, tmp_path, args, line):
     (["complete", "absent"], "tarquell: error: absent.json: cannot read template: "
                              "[Errno 2] No such file or directory: 'absent.json'"),
     (["paint", "t"], "tarquell: error: argument command: invalid choice: 'paint' "
-                     "(choose from 'render', 'complete', 'schema')"),
+                     "(choose from 'render', 'complete', 'schema', 'serve')"),
     ([], "tarquell: error: the following arguments are required: command"),
 ], ids=["missing template", "engine refusal", "complete missing", "unknown command", "no command"])
 def test_errors_of_the_commands(template, tmp_path, args, line):

@@ -7,16 +7,12 @@ Needs the `serve` extra (Starlette and uvicorn): ``pip install 'tarquell[serve]'
 """
 from __future__ import annotations
 
+import socket
 import sys
 from pathlib import Path
-from typing import TYPE_CHECKING, Callable
+from typing import Any, Callable
 
 from tarquell.serve.options import ServeOptions
-
-if TYPE_CHECKING:
-    import socket
-
-    from starlette.applications import Starlette  # type: ignore[import-not-found, unused-ignore]
 
 __all__ = ["ServeOptions", "run", "create_app"]
 
@@ -27,8 +23,8 @@ class ServeSetupError(RuntimeError):
     """The server cannot start: a missing extra, engine feature, folder or port."""
 
 
-def create_app(options: ServeOptions) -> Starlette:
-    """The ASGI application for these options (for an ASGI server of your own)."""
+def create_app(options: ServeOptions) -> Any:
+    """The ASGI application (a Starlette one) for these options, for an ASGI server of your own."""
     font_root, default_font = _fonts(options)
     from tarquell.serve.app import create_app as make
     return make(options, font_root, default_font)
@@ -74,8 +70,6 @@ def listening_socket(host: str, port: int) -> socket.socket:
     """A listening TCP socket made with its protocol number: asyncio sets TCP_NODELAY only on
     connections whose socket says IPPROTO_TCP, and without it every response waits ~40 ms for
     the client's delayed acknowledgement."""
-    import socket
-
     family, kind, proto, _, address = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM,
                                                          proto=socket.IPPROTO_TCP)[0]
     sock = socket.socket(family, kind, proto)
@@ -93,7 +87,6 @@ def run(options: ServeOptions) -> None:
     """Serves until SIGINT or SIGTERM; prints "listening on http://HOST:PORT" on stderr once
     ready to take renders."""
     import os
-    import socket
     import warnings
 
     try:

@@ -14,7 +14,7 @@ import time
 import traceback
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
-from typing import TYPE_CHECKING, Any, AsyncIterator, Callable
+from typing import Any, AsyncIterator, Callable
 
 import _tarquell
 
@@ -26,18 +26,8 @@ from tarquell.serve.options import ServeOptions
 
 # Starlette is imported when an application is made, so that this module (and the type
 # checks of the package) work where the serve extra is not installed.
-if TYPE_CHECKING:
-    from starlette.applications import Starlette  # type: ignore[import-not-found, unused-ignore]
-    from starlette.requests import Request  # type: ignore[import-not-found, unused-ignore]
-    from starlette.responses import JSONResponse, Response  # type: ignore[import-not-found, unused-ignore]
-
 log = logging.getLogger("tarquell.serve")
 WARM_UP = '{"figure": {"width": 400, "height": 300, "title": {"text": "Tarquell"}}}'
-
-
-def error_response(error: ServeError) -> JSONResponse:
-    from starlette.responses import JSONResponse  # type: ignore[import-not-found, unused-ignore]
-    return JSONResponse(error.body(), status_code=error.status, headers=error.headers)
 
 
 class _Job:
@@ -122,7 +112,7 @@ def _matches(header: str, tag: str) -> bool:
     return "*" in tags or tag in tags
 
 
-async def read_body(request: Request, limit: int, timeout: float) -> bytes:
+async def read_body(request: Any, limit: int, timeout: float) -> bytes:
     declared = request.headers.get("content-length")
     if declared is not None and declared.isdigit() and int(declared) > limit:
         raise ServeError(413, "too_large", f"request body is larger than {limit} bytes")
@@ -143,7 +133,7 @@ async def read_body(request: Request, limit: int, timeout: float) -> bytes:
     return b"".join(chunks)
 
 
-def create_app(options: ServeOptions, font_root: Path, default_font: Path | None = None) -> Starlette:
+def create_app(options: ServeOptions, font_root: Path, default_font: Path | None = None) -> Any:
     from starlette.applications import Starlette  # type: ignore[import-not-found, unused-ignore]
     from starlette.concurrency import run_in_threadpool  # type: ignore[import-not-found, unused-ignore]
     from starlette.exceptions import HTTPException  # type: ignore[import-not-found, unused-ignore]
@@ -152,6 +142,9 @@ def create_app(options: ServeOptions, font_root: Path, default_font: Path | None
     from starlette.routing import Route  # type: ignore[import-not-found, unused-ignore]
 
     service = Service(options, font_root, default_font)
+
+    def error_response(error: ServeError) -> JSONResponse:
+        return JSONResponse(error.body(), status_code=error.status, headers=error.headers)
 
     async def render(request: Request) -> Response:
         if not service.ready:
