@@ -239,9 +239,26 @@ bool hasNumpyDtype(py::handle data) {
   return py::isinstance(data.attr("dtype"), py::module_::import("numpy").attr("dtype"));
 }
 
+// The name of the class of `data.dtype`, empty without one.
+std::string dtypeClassName(py::handle data) {
+  const py::object dtype = py::getattr(data, "dtype", py::none());
+  return dtype.is_none() ? std::string() : std::string(Py_TYPE(dtype.ptr())->tp_name);
+}
+
+// pandas' masked arrays and indexes (nullable integers, floats, booleans, Arrow-backed) give
+// NaN for a missing value through __array__: their own isna() finds those rows first.
+void refuseLibraryMissing(py::handle data, const ColumnContext& context) {
+  if (!py::hasattr(data, "isna")) return;
+  const py::object numpy = py::module_::import("numpy");
+  const py::array hits = numpy.attr("flatnonzero")(numpy.attr("asarray")(data.attr("isna")(), "bool"));
+  if (hits.size() > 0) throwMissingValue(context, hits.attr("item")(0).cast<std::uint64_t>());
+}
+
 // Objects of other libraries, read by position (never through __getitem__, which may go by
 // label). Returns false when `data` offers none of their protocols.
 bool convertLibraryObject(py::handle data, const ColumnContext& context, HeldColumn& out) {
+  // Periods are dates, whichever protocol would read their ordinals.
+  if (dtypeClassName(data) == "PeriodDtype") throwDatesRefused(context);
   const bool offersArray = py::hasattr(data, "__array__");
   if (offersArray && hasNumpyDtype(data)) {
     out = fromLibraryArray(asNumpyArray(data), context);
@@ -252,6 +269,7 @@ bool convertLibraryObject(py::handle data, const ColumnContext& context, HeldCol
     return true;
   }
   if (offersArray || PyObject_CheckBuffer(data.ptr())) {
+    refuseLibraryMissing(data, context);
     out = fromLibraryArray(asNumpyArray(data), context);
     return true;
   }

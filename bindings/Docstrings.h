@@ -157,7 +157,9 @@ stop the render are reported as TarquellWarning.
 Args:
     output_path: a path (str, bytes or os.PathLike), or a binary file object, which gets one
         write() call with the whole image.
-    scale: multiplies the canvas and everything on it (2 gives a HiDPI image).
+    scale: multiplies the canvas and everything on it (2 gives a HiDPI image). The scaled
+        canvas must keep at least one pixel a side and at most 2**27 pixels, and the scaled
+        text at most 4096 px: a 20 px title allows scales up to 204.8.
     antialias: draw rectangles, lines and markers with their exact area coverage instead of
         whole pixels.
 
@@ -176,7 +178,9 @@ Example:
 inline constexpr const char* kToPng = R"(Render the figure and return the PNG file's bytes (those write_png writes).
 
 Args:
-    scale: multiplies the canvas and everything on it (2 gives a HiDPI image).
+    scale: multiplies the canvas and everything on it (2 gives a HiDPI image). The scaled
+        canvas must keep at least one pixel a side and at most 2**27 pixels, and the scaled
+        text at most 4096 px: a 20 px title allows scales up to 204.8.
     antialias: draw rectangles, lines and markers with their exact area coverage.
 
 Returns:
