@@ -20,4 +20,7 @@ struct ColumnContext {
 // ValueError for data of two or more dimensions, or a whole table given as one column.
 [[noreturn]] void throwNotOneColumn(const ColumnContext& context, std::string_view what);
 
+// ValueError for an Arrow array whose lengths, offsets or views do not fit its buffers.
+[[noreturn]] void throwMalformedArrow(const ColumnContext& context, std::string_view what);
+
 }  // namespace Tarquell

@@ -10,6 +10,7 @@
 #include "DataIngestion.h"
 #include "PlotLock.h"
 #include "RenderCalls.h"
+#include "template/JsonLimits.h"
 
 namespace py = pybind11;
 
@@ -30,6 +31,8 @@ std::string templateText(const TemplateDocument& document) {
 }
 
 void readTemplateText(TemplateDocument& document, const std::string& text) {
+  // The parser recurses once per level: the depth is checked first, as every other reader does.
+  if (findExcessiveNesting(text)) throw py::value_error("Plot pickle holds a template nested deeper than 512 levels");
   document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseNanAndInfFlag>(text.data(), text.size());
   if (document.HasParseError() || !document.IsObject()) throw py::value_error("Plot pickle holds no readable template");
 }

@@ -2,7 +2,9 @@
 // The object behind the Python class Plot: one template, its attached columns and its text engine.
 #include <pybind11/pybind11.h>
 
+#include <cstring>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 
@@ -24,6 +26,15 @@ struct PyPlot {
   std::string defaultFontPath;  // the file set_default_font registered, kept for pickling and copies
   // Taken by every call (PlotLock); heap-held so a Plot stays movable.
   std::unique_ptr<std::recursive_mutex> callMutex = std::make_unique<std::recursive_mutex>();
+
+  // Zeroed storage: an instance made with Plot.__new__ and never initialised is still allocated
+  // through here, and its null callMutex lets PlotLock refuse it instead of reading garbage.
+  static void* operator new(std::size_t size) {
+    void* storage = ::operator new(size);
+    std::memset(storage, 0, size);
+    return storage;
+  }
+  static void operator delete(void* storage) { ::operator delete(storage); }
 
   PyPlot() = default;
   PyPlot(PyPlot&&) = default;

@@ -7,6 +7,7 @@
 
 #include "CommandExport.h"
 #include "DataIngestion.h"
+#include "FileObjectWrite.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
 #include "RasterOptions.h"
@@ -50,22 +51,6 @@ bool namesOtherFormat(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return extension != ".png";
-}
-
-// One write() call with the whole image; only None or the full count counts as written.
-void writeToFileObject(py::handle file, const std::vector<std::uint8_t>& png) {
-  py::object written = file.attr("write")(py::bytes(reinterpret_cast<const char*>(png.data()), png.size()));
-  if (written.is_none()) return;
-  if (!PyLong_Check(written.ptr())) {
-    throw py::type_error("write_png() file object's write() returned " +
-                         std::string(Py_TYPE(written.ptr())->tp_name) + ", not the number of bytes written");
-  }
-  const long long count = PyLong_AsLongLong(written.ptr());
-  if (count == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (count != static_cast<long long>(png.size())) {
-    PyErr_Format(PyExc_OSError, "write_png() file object wrote %lld of %zu bytes", count, png.size());
-    throw py::error_already_set();
-  }
 }
 
 }  // namespace
@@ -112,7 +97,8 @@ void writePngTo(PyPlot& plot, py::handle target, const RasterOptions& options) {
     writeOutputFile(std::filesystem::path(*path), png, kPngWriter);
   } else {
     if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
-    writeToFileObject(target, png);
+    writeWholeToFileObject(target, py::bytes(reinterpret_cast<const char*>(png.data()), png.size()), png.size(),
+                           "write_png");
   }
   emitWarnings(warnings);
 }

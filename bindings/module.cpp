@@ -90,8 +90,9 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   registerSvgCalls(plotClass);
   plotClass.def("_repr_png_", &reprPng, doc::kReprPng);
 
-  m.def("plot", [](py::handle path) { return loadPlot(pathArgument(path, "plot")); }, py::arg("path"),
-        doc::kPlotFunction);
+  m.def("plot", [](py::handle path) { return loadPlot(path); }, py::arg("path"), doc::kPlotFunction);
+  m.def("plot_json", &loadPlotJson, py::arg("text"), doc::kPlotJson);
+  m.def("plotJson", &loadPlotJson, py::arg("text"), doc::kAliasPlotJson);
   m.def("get_complete_json", &completeJson, py::arg("template_json"), py::arg("pretty") = true,
         doc::kGetCompleteJson);
   m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true,

@@ -251,8 +251,10 @@ def main(argv: Sequence[str] | None = None) -> int:
             args = parser().parse_args(argv)
             args.run(args)
             status = 0
-        except (CliError, RuntimeError, ValueError, TypeError, KeyError, OSError) as e:
+        except (CliError, RuntimeError, ValueError, TypeError, KeyError, OSError, MemoryError) as e:
             message = e.args[0] if isinstance(e, KeyError) and e.args else e
+            if isinstance(e, MemoryError):
+                message = f"out of memory: {_one_line(e)}" if str(e) else "out of memory"
             error = f"tarquell: error: {_one_line(message)}"
             status = 1
     for warning in caught:
