@@ -137,6 +137,8 @@ BAD_REQUESTS = [
      "request body is not valid JSON: 'utf-8' codec can't decode byte 0xff in position 0: invalid start byte", None),
     ("application/json", b"[" * 100_000 + b"]" * 100_000, 400, "request body is not valid JSON: it nests too deeply", None),
     ("application/json", b"[]", 400, "request body must be a JSON object", None),
+    ("application/json", b'{"template": "scatter", "scale": NaN}', 400, "request body is not valid JSON: NaN is not a JSON value",
+     None),
     ("application/json", b'{"template": "scatter", "colour": 1}', 400,
      "unknown request key 'colour' (keys: template, data, format, scale, antialias)", None),
     ("application/json", b"{}", 400, '"template" must be a template object or the name of a stored template', None),

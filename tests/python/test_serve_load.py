@@ -165,20 +165,21 @@ def test_crowd_of_connections_is_served_or_refused_never_a_crash():
 
 
 def hostile_requests(font_names):
-    """(name, content type, body): the robustness suites' templates as JSON requests, templates
-    naming hostile fonts inside the font root, and broken bodies."""
+    """(name, content type, body, may render): the robustness suites' templates as JSON requests
+    (those the engine can draw within the budget get their image), templates naming hostile
+    fonts inside the font root, and broken bodies (always refused)."""
     cases = []
     for name, case in hostile_inputs.CASES.items():
         if isinstance(case, tuple) and len(case) == 2:
             template, data = case
-            cases.append((name, "application/json", json.dumps({"template": template, "data": data}).encode()))
+            cases.append((name, "application/json", json.dumps({"template": template, "data": data}).encode(), True))
     title = {"figure": {"width": 200, "height": 100, "title": {"text": "A", "fontSize": 40}}, "panels": [{"visible": False}]}
     for font in font_names:
         template = dict(title, fonts=[{"family": "Default", "weight": 400, "style": "normal", "path": font}])
-        cases.append((f"font {font}", "application/json", json.dumps({"template": template}).encode()))
+        cases.append((f"font {font}", "application/json", json.dumps({"template": template}).encode(), False))
     thousand_fonts = dict(title, fonts=[{"family": f"F{i}", "weight": 400, "style": "normal", "path": f"f{i}.ttf"}
                                         for i in range(1000)])
-    cases += [
+    broken = [
         ("1000 fonts", "application/json", json.dumps({"template": thousand_fonts}).encode()),
         ("truncated JSON", "application/json", json.dumps(SMALL_REQUEST).encode()[:-7]),
         ("deep nesting", "application/json", b'{"template": ' + b"[" * 200_000 + b"]" * 200_000 + b"}"),
@@ -192,12 +193,14 @@ def hostile_requests(font_names):
         ("NaN scale", "application/json", json.dumps(dict(SMALL_REQUEST, scale=float("nan"))).encode()),
         ("scale 1e6", "application/json", json.dumps(dict(SMALL_REQUEST, scale=1e6)).encode()),
     ]
+    cases += [(*case, False) for case in broken]
     return cases
 
 
 def test_hostile_requests_get_4xx_and_memory_stays_flat(tmp_path):
-    """1000 hostile requests in a row: each is refused with a 4xx and a JSON error, the server
-    stays up, and its resident memory after them is what it was after the first round."""
+    """1000 hostile requests in a row: each is refused with a 4xx and a JSON error (or, for a
+    template the engine draws within the budget, answered with its image), the server stays up,
+    and its resident memory after them is what it was after the first rounds."""
     root = tmp_path / "fonts"
     root.mkdir()
     (root / "bomb.ttf").write_bytes(hostile_fonts.cff_subroutine_bomb())
@@ -211,12 +214,15 @@ def test_hostile_requests_get_4xx_and_memory_stays_flat(tmp_path):
         after_first_round = None
         started = time.monotonic()
         for i in range(1000):
-            name, content_type, body = cases[i % len(cases)]
+            name, content_type, body, may_render = cases[i % len(cases)]
             response = client.post("/render", content=body, headers={"content-type": content_type})
             outcomes.setdefault(name, set()).add(response.status_code)
-            assert 400 <= response.status_code < 500, (name, response.status_code, response.text[:300])
-            error = response.json()
-            assert set(error) == {"error", "path"} and "Traceback" not in error["error"], name
+            if may_render and response.status_code == 200:
+                assert response.content.startswith(b"\x89PNG\r\n"), name
+            else:
+                assert 400 <= response.status_code < 500, (name, response.status_code, response.text[:300])
+                error = response.json()
+                assert set(error) == {"error", "path"} and "Traceback" not in error["error"], name
             if i == 2 * len(cases) - 1:
                 after_first_round = server.resident_bytes()
             assert time.monotonic() - started < 600, "the hostile requests took too long"

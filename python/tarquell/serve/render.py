@@ -99,10 +99,15 @@ def _flag(value: Any) -> bool:
     return value
 
 
+def _no_constant(name: str) -> Any:
+    raise ValueError(f"{name} is not a JSON value")
+
+
 def parse_json(body: bytes, templates: TemplateStore) -> Request:
     """{template: object or name, data: {"dataset.field": [...]}, format, scale, antialias}."""
     try:
-        document = json.loads(body.decode("utf-8"))  # JSON over HTTP is UTF-8, whatever its first bytes
+        # JSON over HTTP is UTF-8 whatever its first bytes, and has no NaN or Infinity.
+        document = json.loads(body.decode("utf-8"), parse_constant=_no_constant)
     except RecursionError:
         raise _body_error("request body is not valid JSON: it nests too deeply") from None
     except (ValueError, UnicodeDecodeError) as e:
@@ -287,7 +292,7 @@ def etag(settings: Settings, kind: str, body: bytes, request: Request, query: Ma
 
 def render(request: Request, settings: Settings) -> bytes:
     try:
-        plot: _tarquell.Plot = getattr(_tarquell, "plot_json")(request.template_text)
+        plot = _tarquell.plot_json(request.template_text)
     except (RuntimeError, ValueError, TypeError, OverflowError, IndexError, MemoryError) as e:
         raise classify(e, settings.private) from None
     getattr(plot, "set_font_root")(settings.font_root)
