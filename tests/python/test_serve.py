@@ -14,7 +14,7 @@ import pyarrow as pa
 import pytest
 
 import _tarquell
-from serve_server import Server
+from serve_server import Server, read_response
 from tarquell.serve.engine import missing_features
 
 MISSING = missing_features()
@@ -224,22 +224,6 @@ def test_truncated_arrow_stream_is_refused(client):
 def test_unknown_routes_and_methods(client, method, url, status, error):
     response = client.request(method, url)
     assert (response.status_code, response.json()) == (status, {"error": error, "path": None})
-
-
-def read_response(sock):
-    """(status, body) of one HTTP/1.1 response with a Content-Length, read from a raw socket."""
-    data = b""
-    while b"\r\n\r\n" not in data:
-        chunk = sock.recv(65536)
-        assert chunk, data
-        data += chunk
-    head, _, body = data.partition(b"\r\n\r\n")
-    length = int(re.search(rb"(?i)\r\ncontent-length: *(\d+)", head).group(1))
-    while len(body) < length:
-        chunk = sock.recv(65536)
-        assert chunk, data
-        body += chunk
-    return int(head.split(b" ", 2)[1]), body
 
 
 def test_body_announced_too_large_is_refused_before_it_is_sent(server):

@@ -14,7 +14,7 @@ import httpx
 import pytest
 
 import hostile_fonts
-from serve_server import Server
+from serve_server import Server, read_response
 from tarquell.serve.engine import missing_features
 
 MISSING = missing_features()
@@ -90,17 +90,14 @@ def test_slow_client_times_out_without_holding_a_render_thread():
             socket.create_connection(("127.0.0.1", server.port), timeout=10) as slow:
         slow.sendall(b"POST /render HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n")
         started = time.monotonic()
-        answer = b""
         for _ in range(20):  # at most 20 s, a byte a second
             slow.sendall(b" ")
             assert client.post("/render", json=SMALL_REQUEST).status_code == 200
             readable, _, _ = select.select([slow], [], [], 1.0)
             if readable:
-                answer = slow.recv(65536)
                 break
         waited = time.monotonic() - started
-        assert answer.startswith(b"HTTP/1.1 408 "), answer
-        assert answer.endswith(b'{"error":"request body not received within 2 s","path":null}')
+        assert read_response(slow) == (408, b'{"error":"request body not received within 2 s","path":null}')
         assert 2 <= waited < 10
         assert 'tarquell_errors_total{kind="timeout"} 1' in client.get("/metrics").text
 

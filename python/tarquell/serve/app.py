@@ -24,8 +24,6 @@ from tarquell.serve.errors import ServeError
 from tarquell.serve.metrics import Metrics, resident_bytes
 from tarquell.serve.options import ServeOptions
 
-# Starlette is imported when an application is made, so that this module (and the type
-# checks of the package) work where the serve extra is not installed.
 log = logging.getLogger("tarquell.serve")
 WARM_UP = '{"figure": {"width": 400, "height": 300, "title": {"text": "Tarquell"}}}'
 
@@ -75,23 +73,23 @@ class Service:
             self.metrics.finished()
 
     async def run(self, kind: str, body: bytes, query: dict[str, str], if_none_match: str | None) -> Any:
-        """Admits a render or refuses it with 429; the admission count drops when the render
-        ends, even if the client has gone."""
+        """Admits a render or refuses it with 429. The admission ends when the render thread is
+        done with it (or it is cancelled before it started), whatever became of the client."""
         if self.metrics.admitted >= self.capacity:
             raise self.busy()
         assert self.pool is not None
+        loop = asyncio.get_running_loop()
         job = _Job()
         self.metrics.admitted += 1
         self.metrics.queued()
-        future = asyncio.get_running_loop().run_in_executor(self.pool, self._work, job, kind, body, query,
-                                                            if_none_match)
+        future = self.pool.submit(self._work, job, kind, body, query, if_none_match)
 
-        def release(_: Any) -> None:
+        def release() -> None:
             self.metrics.admitted -= 1
             if not job.started:
                 self.metrics.dropped()
-        future.add_done_callback(release)
-        return await future
+        future.add_done_callback(lambda _: loop.call_soon_threadsafe(release))
+        return await asyncio.wrap_future(future)
 
     def busy(self) -> ServeError:
         count = self.metrics.render_seconds.counts
@@ -134,6 +132,8 @@ async def read_body(request: Any, limit: int, timeout: float) -> bytes:
 
 
 def create_app(options: ServeOptions, font_root: Path, default_font: Path | None = None) -> Any:
+    """The Starlette application. Starlette is imported here, so that this module (and the type
+    checks of the package) work where the serve extra is not installed."""
     from starlette.applications import Starlette  # type: ignore[import-not-found, unused-ignore]
     from starlette.concurrency import run_in_threadpool  # type: ignore[import-not-found, unused-ignore]
     from starlette.exceptions import HTTPException  # type: ignore[import-not-found, unused-ignore]
