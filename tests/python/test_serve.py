@@ -2,7 +2,6 @@
 ETags, Arrow bodies, the font sandbox and the work budget."""
 import json
 import os
-import re
 import shutil
 import signal
 import socket
