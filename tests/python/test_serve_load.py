@@ -5,6 +5,7 @@ import os
 import resource
 import select
 import selectors
+import shutil
 import socket
 import sys
 import threading
@@ -176,6 +177,9 @@ def hostile_requests(font_names):
         cases.append((f"font {font}", "application/json", json.dumps({"template": template}).encode(), False))
     thousand_fonts = dict(title, fonts=[{"family": f"F{i}", "weight": 400, "style": "normal", "path": f"f{i}.ttf"}
                                         for i in range(1000)])
+    thousand_copies = dict(title, fonts=[{"family": f"F{i}", "weight": 400, "style": "normal", "path": "DejaVuSans.ttf"}
+                                         for i in range(1000)])
+    cases.append(("1000 fonts in the root", "application/json", json.dumps({"template": thousand_copies}).encode(), True))
     broken = [
         ("1000 fonts", "application/json", json.dumps({"template": thousand_fonts}).encode()),
         ("truncated JSON", "application/json", json.dumps(SMALL_REQUEST).encode()[:-7]),
@@ -200,6 +204,7 @@ def test_hostile_requests_get_4xx_and_memory_stays_flat(tmp_path):
     and its resident memory after them is what it was after the first rounds."""
     root = tmp_path / "fonts"
     root.mkdir()
+    shutil.copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", root / "DejaVuSans.ttf")
     (root / "bomb.ttf").write_bytes(hostile_fonts.cff_subroutine_bomb())
     (root / "composite.ttf").write_bytes(hostile_fonts.truetype_composite(1000, 3000))
     os.mkfifo(root / "fifo.ttf")
