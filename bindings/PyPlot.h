@@ -2,8 +2,11 @@
 // The object behind the Python class Plot: one template, its attached columns and its text engine.
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "HeldColumn.h"
@@ -22,6 +25,9 @@ struct PyPlot {
   // render, so releasing a replaced column's storage leaves nothing dangling.
   HeldColumns columns;
   std::string defaultFontPath;  // the file set_default_font registered, kept for pickling and copies
+  // This Plot's own engine options (EngineOptions.h); absent ones take the module's default.
+  std::optional<std::filesystem::path> fontRoot;
+  std::optional<std::uint64_t> maxWork;
   // Taken by every call (PlotLock); heap-held so a Plot stays movable.
   std::unique_ptr<std::recursive_mutex> callMutex = std::make_unique<std::recursive_mutex>();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Docstrings.h"
+#include "EngineOptions.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
 #include "RenderCalls.h"
@@ -23,9 +24,10 @@ namespace {
 
 std::string svgOf(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
   PlotLock lock(plot);
-  const CommandList list = renderPlot(plot, caller, warnings);
+  WorkBudget budget(maxWorkOf(plot));
+  const CommandList list = renderPlot(plot, caller, warnings, &budget);
   py::gil_scoped_release release;
-  return renderSvg(list, *plot.ownEngine);
+  return renderSvg(list, *plot.ownEngine, &budget);
 }
 
 py::str toSvg(PyPlot& plot) {
