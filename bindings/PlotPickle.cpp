@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,12 @@ void copyFont(const PyPlot& from, PyPlot& to) {
   if (from.ownEngine) setDefaultFont(to, from.defaultFontPath);
 }
 
+// A copy renders under the same restrictions: a template's copy must not escape its font root.
+void copyEngineOptions(const PyPlot& from, PyPlot& to) {
+  to.fontRoot = from.fontRoot;
+  to.maxWork = from.maxWork;
+}
+
 // Columns as data: a held array's current contents, never the array object itself.
 HeldColumn copiedData(const HeldColumn& column, const DataView& view) {
   HeldColumn copy;
@@ -69,6 +76,7 @@ std::unique_ptr<PyPlot> clonePlot(PyPlot& plot, bool deep) {
     }
   }
   copyFont(plot, *copy);
+  copyEngineOptions(plot, *copy);
   return copy;
 }
 
@@ -89,11 +97,15 @@ py::tuple plotState(PyPlot& plot) {
     columns.append(py::make_tuple(py::bytes(key.dataset), py::bytes(key.field), std::move(data)));
   }
   const py::object font = plot.ownEngine ? py::object(py::bytes(plot.defaultFontPath)) : py::object(py::none());
-  return py::make_tuple(kStateVersion, py::bytes(templateText(plot.document)), columns, font);
+  const py::object root = plot.fontRoot ? py::object(py::bytes(plot.fontRoot->native())) : py::object(py::none());
+  const py::object work = plot.maxWork ? py::object(py::int_(*plot.maxWork)) : py::object(py::none());
+  return py::make_tuple(kStateVersion, py::bytes(templateText(plot.document)), columns, font,
+                        py::make_tuple(root, work));
 }
 
 std::unique_ptr<PyPlot> plotFromState(const py::tuple& state) {
-  if (state.size() != 4 || state[0].cast<int>() != kStateVersion) {
+  // The fifth item, the engine options, is absent from pickles made before it existed.
+  if (state.size() < 4 || state.size() > 5 || state[0].cast<int>() != kStateVersion) {
     throw py::value_error("Plot pickle of an unknown format");
   }
   auto plot = std::make_unique<PyPlot>();
@@ -112,6 +124,12 @@ std::unique_ptr<PyPlot> plotFromState(const py::tuple& state) {
     storeColumn(*plot, key, std::move(column));
   }
   if (!state[3].is_none()) setDefaultFont(*plot, state[3].cast<std::string>());
+  if (state.size() == 5) {
+    const auto options = state[4].cast<py::tuple>();
+    if (options.size() != 2) throw py::value_error("Plot pickle of an unknown format");
+    if (!options[0].is_none()) plot->fontRoot = std::filesystem::path(options[0].cast<std::string>());
+    if (!options[1].is_none()) plot->maxWork = options[1].cast<std::uint64_t>();
+  }
   return plot;
 }
 

@@ -3,9 +3,12 @@
 #include <pybind11/pybind11.h>
 
 #include <cstring>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "HeldColumn.h"
@@ -24,6 +27,9 @@ struct PyPlot {
   // render, so releasing a replaced column's storage leaves nothing dangling.
   HeldColumns columns;
   std::string defaultFontPath;  // the file set_default_font registered, kept for pickling and copies
+  // This Plot's own engine options (EngineOptions.h); absent ones take the module's default.
+  std::optional<std::filesystem::path> fontRoot;
+  std::optional<std::uint64_t> maxWork;
   // Taken by every call (PlotLock); heap-held so a Plot stays movable.
   std::unique_ptr<std::recursive_mutex> callMutex = std::make_unique<std::recursive_mutex>();
 

@@ -8,6 +8,7 @@
 #include "CommandExport.h"
 #include "DataIngestion.h"
 #include "FileObjectWrite.h"
+#include "EngineOptions.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
 #include "RasterOptions.h"
@@ -36,9 +37,10 @@ void requireFont(const PyPlot& plot, const char* caller) {
 // The PNG bytes write_png writes; empty when the image is too large for the encoder.
 std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
                                     const RasterOptions& options) {
-  const CommandList list = renderPlot(plot, caller, warnings);
+  WorkBudget budget(maxWorkOf(plot));
+  const CommandList list = renderPlot(plot, caller, warnings, &budget);
   py::gil_scoped_release release;
-  return encodePng(renderWithOptions(list, *plot.ownEngine, options, caller));
+  return encodePng(renderWithOptions(list, *plot.ownEngine, options, caller, &budget));
 }
 
 // Whether a path's name promises something other than PNG: an extension other than ".png"
@@ -55,11 +57,14 @@ bool namesOtherFormat(const std::string& path) {
 
 }  // namespace
 
-CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings, WorkBudget* budget) {
   requireFont(plot, caller);
   refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
+  PipelineLimits limits{fontRootOf(plot), budget};
+  std::optional<WorkBudget> own;
+  if (!budget) limits.budget = &own.emplace(maxWorkOf(plot));
   py::gil_scoped_release release;
-  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
+  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings, limits);
 }
 
 void setDefaultFont(PyPlot& plot, const std::string& fontPath) {

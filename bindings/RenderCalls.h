@@ -7,12 +7,16 @@
 #include "PyPlot.h"
 #include "RasterOptions.h"
 #include "scene/CommandList.h"
+#include "scene/WorkBudget.h"
 
 namespace Tarquell {
 
 // The Plot's command list, computed without the GIL; the caller holds the Plot's lock. Fails
 // with "<caller>() requires a default font ..." without one; warnings are added to `warnings`.
-CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings);
+// The work is charged to `budget`, which the caller goes on charging for what it does with the
+// list; without one, to a budget of the Plot's limit (EngineOptions.h) for this call alone.
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
+                       WorkBudget* budget = nullptr);
 
 // Replaces the Plot's text engine; a failure leaves the Plot without one.
 void setDefaultFont(PyPlot& plot, const std::string& fontPath);

@@ -9,6 +9,7 @@
 
 #include "Docstrings.h"
 #include "FileObjectWrite.h"
+#include "EngineOptions.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
 #include "RenderCalls.h"
@@ -24,9 +25,10 @@ namespace {
 
 std::string svgOf(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
   PlotLock lock(plot);
-  const CommandList list = renderPlot(plot, caller, warnings);
+  WorkBudget budget(maxWorkOf(plot));
+  const CommandList list = renderPlot(plot, caller, warnings, &budget);
   py::gil_scoped_release release;
-  return renderSvg(list, *plot.ownEngine);
+  return renderSvg(list, *plot.ownEngine, &budget);
 }
 
 py::str toSvg(PyPlot& plot) {

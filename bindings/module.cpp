@@ -3,6 +3,7 @@
 
 #include "DataIngestion.h"
 #include "Docstrings.h"
+#include "EngineOptions.h"
 #include "ErrorTranslation.h"
 #include "FrameIngestion.h"
 #include "PlotPickle.h"
@@ -98,4 +99,5 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true,
         doc::kAliasGetCompleteJson);
   registerSchemaCalls(m);
+  registerEngineOptions(m, plotClass);
 }
