@@ -24,6 +24,10 @@ struct PyPlot {
   // render, so releasing a replaced column's storage leaves nothing dangling.
   HeldColumns columns;
   std::string defaultFontPath;  // the file set_default_font registered, kept for pickling and copies
+  // Without a default font of its own, the process-wide fallback font's engine, made at the
+  // first render that needs it and made again when the fallback changes. Never pickled or copied.
+  std::unique_ptr<StbTextEngine> fallbackEngine;
+  std::string fallbackEnginePath;
   // Taken by every call (PlotLock); heap-held so a Plot stays movable.
   std::unique_ptr<std::recursive_mutex> callMutex = std::make_unique<std::recursive_mutex>();
 

@@ -7,6 +7,7 @@
 
 #include "CommandExport.h"
 #include "DataIngestion.h"
+#include "FallbackFont.h"
 #include "FileObjectWrite.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
@@ -25,20 +26,31 @@ namespace {
 
 constexpr const char* kPngWriter = "CpuRenderer::writePng";
 
-void requireFont(const PyPlot& plot, const char* caller) {
-  if (!plot.ownEngine) {
+// The Plot's own engine, else one of the fallback font (made again when the fallback changed).
+StbTextEngine& engineFor(PyPlot& plot, const char* caller) {
+  if (plot.ownEngine) return *plot.ownEngine;
+  const std::string* fallback = fallbackFontPath();
+  if (fallback == nullptr) {
+    plot.fallbackEngine.reset();
     throw py::value_error(std::string(caller) +
                           "() requires a default font in Python; call set_default_font(path_to_ttf) first");
   }
+  if (!plot.fallbackEngine || plot.fallbackEnginePath != *fallback) {
+    plot.fallbackEngine.reset();
+    plot.fallbackEngine = std::make_unique<StbTextEngine>(std::filesystem::path(*fallback));
+    plot.fallbackEnginePath = *fallback;
+  }
+  return *plot.fallbackEngine;
 }
 
 
 // The PNG bytes write_png writes; empty when the image is too large for the encoder.
 std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
                                     const RasterOptions& options) {
-  const CommandList list = renderPlot(plot, caller, warnings);
+  StbTextEngine* engine = nullptr;
+  const CommandList list = renderPlot(plot, caller, warnings, &engine);
   py::gil_scoped_release release;
-  return encodePng(renderWithOptions(list, *plot.ownEngine, options, caller));
+  return encodePng(renderWithOptions(list, *engine, options, caller));
 }
 
 // Whether a path's name promises something other than PNG: an extension other than ".png"
@@ -55,11 +67,13 @@ bool namesOtherFormat(const std::string& path) {
 
 }  // namespace
 
-CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
-  requireFont(plot, caller);
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
+                       StbTextEngine** engineUsed) {
+  StbTextEngine& engine = engineFor(plot, caller);
+  if (engineUsed != nullptr) *engineUsed = &engine;
   refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
   py::gil_scoped_release release;
-  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
+  return runPipeline(plot.document, plot.datasets, engine, &warnings);
 }
 
 void setDefaultFont(PyPlot& plot, const std::string& fontPath) {
@@ -119,7 +133,7 @@ py::bytes toPng(PyPlot& plot, const RasterOptions& options) {
 py::object reprPng(PyPlot& plot) {
   {
     PlotLock lock(plot);
-    if (!plot.ownEngine) return py::none();
+    if (!plot.ownEngine && fallbackFontPath() == nullptr) return py::none();
   }
   return toPng(plot, RasterOptions{});
 }

@@ -24,9 +24,10 @@ namespace {
 
 std::string svgOf(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
   PlotLock lock(plot);
-  const CommandList list = renderPlot(plot, caller, warnings);
+  StbTextEngine* engine = nullptr;
+  const CommandList list = renderPlot(plot, caller, warnings, &engine);
   py::gil_scoped_release release;
-  return renderSvg(list, *plot.ownEngine);
+  return renderSvg(list, *engine);
 }
 
 py::str toSvg(PyPlot& plot) {

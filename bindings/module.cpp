@@ -4,6 +4,7 @@
 #include "DataIngestion.h"
 #include "Docstrings.h"
 #include "ErrorTranslation.h"
+#include "FallbackFont.h"
 #include "FrameIngestion.h"
 #include "PlotPickle.h"
 #include "PathArgument.h"
@@ -98,4 +99,10 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true,
         doc::kAliasGetCompleteJson);
   registerSchemaCalls(m);
+  m.def(
+      "set_fallback_font",
+      [](py::handle path) {
+        setFallbackFont(path.is_none() ? std::nullopt : std::optional<std::string>(pathArgument(path, "set_fallback_font")));
+      },
+      py::arg("path"), doc::kSetFallbackFont);
 }
