@@ -53,6 +53,26 @@ Example:
 
 inline constexpr const char* kAliasPlotJson = "Alias of plot_json.";
 
+inline constexpr const char* kSetFallbackFont = R"(Set the font every Plot without a default font of its own draws with.
+
+import tarquell sets it to the DejaVu Sans the package ships; the module alone has none, so
+a Plot without set_default_font cannot render until one is set. Plots with their own default
+font are not affected, and a fallback is never pickled or copied with a Plot.
+
+Args:
+    path: a TrueType font file, as str, bytes or os.PathLike, read at the first render that
+        needs it; or None to have no fallback.
+
+Returns:
+    None.
+
+Raises:
+    RuntimeError: path does not name a regular file.
+    TypeError: path is neither a path nor None.
+
+Example:
+    >>> _tarquell.set_fallback_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))";
+
 inline constexpr const char* kGetCompleteJson = R"(Complete a template with the default of every key and return it as JSON text.
 
 Each legend, legend element, panel and layer is completed with its own defaults; an empty

@@ -30,6 +30,10 @@ struct PyPlot {
   // This Plot's own engine options (EngineOptions.h); absent ones take the module's default.
   std::optional<std::filesystem::path> fontRoot;
   std::optional<std::uint64_t> maxWork;
+  // Without a default font of its own, the process-wide fallback font's engine, made at the
+  // first render that needs it and made again when the fallback changes. Never pickled or copied.
+  std::unique_ptr<StbTextEngine> fallbackEngine;
+  std::string fallbackEnginePath;
   // Taken by every call (PlotLock); heap-held so a Plot stays movable.
   std::unique_ptr<std::recursive_mutex> callMutex = std::make_unique<std::recursive_mutex>();
 

@@ -7,6 +7,7 @@
 
 #include "CommandExport.h"
 #include "DataIngestion.h"
+#include "FallbackFont.h"
 #include "FileObjectWrite.h"
 #include "EngineOptions.h"
 #include "PathArgument.h"
@@ -26,11 +27,21 @@ namespace {
 
 constexpr const char* kPngWriter = "CpuRenderer::writePng";
 
-void requireFont(const PyPlot& plot, const char* caller) {
-  if (!plot.ownEngine) {
+// The Plot's own engine, else one of the fallback font (made again when the fallback changed).
+StbTextEngine& engineFor(PyPlot& plot, const char* caller) {
+  if (plot.ownEngine) return *plot.ownEngine;
+  const std::string* fallback = fallbackFontPath();
+  if (fallback == nullptr) {
+    plot.fallbackEngine.reset();
     throw py::value_error(std::string(caller) +
                           "() requires a default font in Python; call set_default_font(path_to_ttf) first");
   }
+  if (!plot.fallbackEngine || plot.fallbackEnginePath != *fallback) {
+    plot.fallbackEngine.reset();
+    plot.fallbackEngine = std::make_unique<StbTextEngine>(std::filesystem::path(*fallback));
+    plot.fallbackEnginePath = *fallback;
+  }
+  return *plot.fallbackEngine;
 }
 
 
@@ -38,9 +49,10 @@ void requireFont(const PyPlot& plot, const char* caller) {
 std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
                                     const RasterOptions& options) {
   WorkBudget budget(maxWorkOf(plot));
-  const CommandList list = renderPlot(plot, caller, warnings, &budget);
+  StbTextEngine* engine = nullptr;
+  const CommandList list = renderPlot(plot, caller, warnings, &budget, &engine);
   py::gil_scoped_release release;
-  return encodePng(renderWithOptions(list, *plot.ownEngine, options, caller, &budget));
+  return encodePng(renderWithOptions(list, *engine, options, caller, &budget));
 }
 
 // Whether a path's name promises something other than PNG: an extension other than ".png"
@@ -57,14 +69,16 @@ bool namesOtherFormat(const std::string& path) {
 
 }  // namespace
 
-CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings, WorkBudget* budget) {
-  requireFont(plot, caller);
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings, WorkBudget* budget,
+                       StbTextEngine** engineUsed) {
+  StbTextEngine& engine = engineFor(plot, caller);
+  if (engineUsed != nullptr) *engineUsed = &engine;
   refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
   PipelineLimits limits{fontRootOf(plot), budget};
   std::optional<WorkBudget> own;
   if (!budget) limits.budget = &own.emplace(maxWorkOf(plot));
   py::gil_scoped_release release;
-  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings, limits);
+  return runPipeline(plot.document, plot.datasets, engine, &warnings, limits);
 }
 
 void setDefaultFont(PyPlot& plot, const std::string& fontPath) {
@@ -124,7 +138,7 @@ py::bytes toPng(PyPlot& plot, const RasterOptions& options) {
 py::object reprPng(PyPlot& plot) {
   {
     PlotLock lock(plot);
-    if (!plot.ownEngine) return py::none();
+    if (!plot.ownEngine && fallbackFontPath() == nullptr) return py::none();
   }
   return toPng(plot, RasterOptions{});
 }

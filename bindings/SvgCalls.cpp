@@ -26,9 +26,10 @@ namespace {
 std::string svgOf(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
   PlotLock lock(plot);
   WorkBudget budget(maxWorkOf(plot));
-  const CommandList list = renderPlot(plot, caller, warnings, &budget);
+  StbTextEngine* engine = nullptr;
+  const CommandList list = renderPlot(plot, caller, warnings, &budget, &engine);
   py::gil_scoped_release release;
-  return renderSvg(list, *plot.ownEngine, &budget);
+  return renderSvg(list, *engine, &budget);
 }
 
 py::str toSvg(PyPlot& plot) {

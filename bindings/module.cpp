@@ -5,6 +5,7 @@
 #include "Docstrings.h"
 #include "EngineOptions.h"
 #include "ErrorTranslation.h"
+#include "FallbackFont.h"
 #include "FrameIngestion.h"
 #include "PlotPickle.h"
 #include "PathArgument.h"
@@ -100,4 +101,10 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
         doc::kAliasGetCompleteJson);
   registerSchemaCalls(m);
   registerEngineOptions(m, plotClass);
+  m.def(
+      "set_fallback_font",
+      [](py::handle path) {
+        setFallbackFont(path.is_none() ? std::nullopt : std::optional<std::string>(pathArgument(path, "set_fallback_font")));
+      },
+      py::arg("path"), doc::kSetFallbackFont);
 }

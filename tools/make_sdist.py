@@ -2,8 +2,9 @@
 
 usage: python tools/make_sdist.py [DIST_DIR]
 
-The sdist holds the tree's sources plus third_party/: RapidJSON, stb_truetype.h, stb_image_write.h
-and libdeflate's library sources, taken from the installed Debian packages (libdeflate's from the
+The sdist holds the tree's sources plus third_party/: RapidJSON, stb_truetype.h, stb_image_write.h,
+libdeflate's library sources and the DejaVu Sans fonts the package ships, taken from the installed
+Debian packages (libdeflate's from the
 Debian source package of the installed version, fetched with apt-get; LIBDEFLATE_SOURCE=FILE.tar.gz
 names a copy of it instead), each with its licence text. The repository holds none of them: they
 are copied into a staged tree under build/sdist, and the sdist is built from that tree, so CMake
@@ -19,7 +20,9 @@ import tarfile
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 WORK = ROOT / "build" / "sdist"
 STAGE = WORK / "tarquell"
-DEBS = {"rapidjson": "rapidjson-dev", "stb": "libstb-dev", "libdeflate": "libdeflate-dev"}
+DEBS = {"rapidjson": "rapidjson-dev", "stb": "libstb-dev", "libdeflate": "libdeflate-dev",
+        "dejavu": "fonts-dejavu-core"}
+FONTS = ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf")
 
 
 def fail(message):
@@ -97,6 +100,9 @@ def stage_third_party():
         tar.extractall(WORK / "libdeflate-src", members=wanted, filter="data")
     shutil.copytree(WORK / "libdeflate-src" / top, third / "libdeflate")
     shutil.rmtree(WORK / "libdeflate-src")
+    (third / "dejavu").mkdir(parents=True)
+    for font in FONTS:
+        shutil.copy2(f"/usr/share/fonts/truetype/dejavu/{font}", third / "dejavu" / font)
     for name, package in DEBS.items():
         shutil.copy2(f"/usr/share/doc/{package}/copyright", third / name / "copyright")
     rows = "".join(f"- {name}/: from the Debian package {DEBS[name]} {versions[name]}, licence in "

@@ -25,7 +25,6 @@ import _tarquell
 
 from tarquell.serve.options import add_command as add_serve_command
 
-DEFAULT_FONT = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 # The field types the engine reads as numbers (the rest are strings or booleans).
 NUMERIC_TYPES = frozenset({"number", "numeric", "int", "integer", "float", "double"})
 COLUMN_SUFFIXES = (".npy", ".csv", ".parquet")
@@ -192,15 +191,17 @@ def attach(plot: _tarquell.Plot, option: str, types: dict[tuple[str, str], str])
 
 def render(args: argparse.Namespace) -> None:
     template = template_file(args.template)
-    font = Path(args.font) if args.font else DEFAULT_FONT
-    if not font.is_file():
+    font = Path(args.font) if args.font else None  # None: the bundled fallback font
+    if font is not None and not font.is_file():
         raise CliError(f"{font}: no such font file (give one with --font)")
     out = Path(args.output) if args.output else Path(template.stem + ".png")
     writers = {".png": "write_png", ".svg": "write_svg"}
     available = [suffix for suffix, method in writers.items() if hasattr(_tarquell.Plot, method)]
     if out.suffix.lower() not in available:
         raise CliError(f"{out}: unsupported output type (use {' or '.join(available)})")
-    plot = _tarquell.plot(str(template)).set_default_font(str(font))
+    plot = _tarquell.plot(str(template))
+    if font is not None:
+        plot.set_default_font(str(font))
     types = field_types(template)
     for option in args.data:
         attach(plot, option, types)
@@ -228,7 +229,7 @@ def parser() -> argparse.ArgumentParser:
     r.add_argument("-d", "--data", action="append", default=[], metavar="dataset.field=FILE[:column]",
                    help="attach a column from a .npy, .csv or .parquet file; the column defaults to the field name")
     r.add_argument("-o", "--output", help="output file (default: the template's name with .png)")
-    r.add_argument("--font", help=f"default font file (default: {DEFAULT_FONT})")
+    r.add_argument("--font", help="default font file (default: the bundled DejaVu Sans)")
     r.set_defaults(run=render)
     c = commands.add_parser("complete", help="print the template completed with every default")
     c.add_argument("template")

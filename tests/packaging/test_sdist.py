@@ -16,7 +16,9 @@ def test_sdist_carries_the_third_party_code_and_its_licences():
                  "third_party/stb/stb_truetype.h", "third_party/stb/stb_image_write.h",
                  "third_party/libdeflate/libdeflate.h", "third_party/libdeflate/lib/deflate_compress.c",
                  "third_party/rapidjson/copyright", "third_party/stb/copyright",
-                 "third_party/libdeflate/copyright", "third_party/libdeflate/COPYING"]:
+                 "third_party/libdeflate/copyright", "third_party/libdeflate/COPYING",
+                 "third_party/dejavu/DejaVuSans.ttf", "third_party/dejavu/DejaVuSans-Bold.ttf",
+                 "third_party/dejavu/copyright"]:
         assert name in names, name
 
 
@@ -25,7 +27,8 @@ def test_sdist_builds_with_bundled_code_and_renders_the_examples(fresh_venv, tmp
     result = run([python, "-m", "pip", "install", "-v", "--disable-pip-version-check", f"--config-settings=cmake.define.CMAKE_IGNORE_PREFIX_PATH={IGNORED_PREFIXES}",
                   one_file("tarquell-*.tar.gz")])
     log = result.stdout + result.stderr
-    for line in ["RapidJSON: bundled copy", "stb: bundled copy", "libdeflate: bundled sources"]:
+    for line in ["RapidJSON: bundled copy", "stb: bundled copy", "libdeflate: bundled sources",
+                 "DejaVu fonts: bundled copy"]:
         assert line in log
     module = run([python, "-c", "import _tarquell; print(_tarquell.__file__)"]).stdout.strip()
     assert "libdeflate" not in run(["ldd", module]).stdout
