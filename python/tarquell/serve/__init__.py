@@ -10,7 +10,7 @@ from __future__ import annotations
 import socket
 import sys
 from pathlib import Path
-from typing import Any, Callable
+from typing import Any
 
 from tarquell.serve.options import ServeOptions
 
@@ -41,8 +41,7 @@ def _fonts(options: ServeOptions) -> tuple[Path, Path | None]:
                               + ", which serving untrusted templates needs")
     if options.font_dir is None:
         import tarquell
-        bundled: Callable[[], Path] = getattr(tarquell, "bundled_font_dir")
-        root = Path(bundled())
+        root = tarquell.bundled_font_dir()
     else:
         root = options.font_dir.absolute()
         if not root.is_dir():

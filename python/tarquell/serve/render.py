@@ -295,8 +295,8 @@ def render(request: Request, settings: Settings) -> bytes:
         plot = _tarquell.plot_json(request.template_text)
     except (RuntimeError, ValueError, TypeError, OverflowError, IndexError, MemoryError) as e:
         raise classify(e, settings.private) from None
-    getattr(plot, "set_font_root")(settings.font_root)
-    getattr(plot, "set_max_work")(settings.max_work)
+    plot.set_font_root(settings.font_root)
+    plot.set_max_work(settings.max_work)
     if settings.default_font is not None:
         plot.set_default_font(settings.default_font)
     for target, values in request.data.items():
