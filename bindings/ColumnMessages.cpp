@@ -17,6 +17,11 @@ void throwMissingValue(const ColumnContext& context, std::uint64_t row) {
   throw pybind11::type_error(columnPrefix(context) + " has a missing value at row " + std::to_string(row));
 }
 
+void throwPeriodsRefused(const ColumnContext& context) {
+  throw pybind11::type_error(columnPrefix(context) +
+                             " holds periods, which are spans of time; convert them to instants (.dt.to_timestamp())");
+}
+
 void throwDurationsRefused(const ColumnContext& context) {
   throw pybind11::type_error(columnPrefix(context) + " holds durations, which no axis shows");
 }
@@ -34,6 +39,10 @@ void throwUnsupportedType(const ColumnContext& context, std::string_view typeNam
 
 void throwNotOneColumn(const ColumnContext& context, std::string_view what) {
   throw pybind11::value_error(columnPrefix(context) + " must be one-dimensional, got " + std::string(what));
+}
+
+void throwMalformedArrow(const ColumnContext& context, std::string_view what) {
+  throw pybind11::value_error(columnPrefix(context) + " is a malformed Arrow array: " + std::string(what));
 }
 
 }  // namespace Tarquell

@@ -15,6 +15,7 @@ struct ColumnContext {
 [[noreturn]] void throwMissingValue(const ColumnContext& context, std::uint64_t row);
 // TypeError: durations have no axis.
 [[noreturn]] void throwDurationsRefused(const ColumnContext& context);
+[[noreturn]] void throwPeriodsRefused(const ColumnContext& context);
 // ValueError "<caller>() column '<field>' has a date outside the nanosecond range (years 1678 to
 // 2261) at row <row>".
 [[noreturn]] void throwDateOutOfRange(const ColumnContext& context, std::uint64_t row);
@@ -22,5 +23,8 @@ struct ColumnContext {
 [[noreturn]] void throwUnsupportedType(const ColumnContext& context, std::string_view typeName);
 // ValueError for data of two or more dimensions, or a whole table given as one column.
 [[noreturn]] void throwNotOneColumn(const ColumnContext& context, std::string_view what);
+
+// ValueError for an Arrow array whose lengths, offsets or views do not fit its buffers.
+[[noreturn]] void throwMalformedArrow(const ColumnContext& context, std::string_view what);
 
 }  // namespace Tarquell

@@ -47,6 +47,15 @@ void refuseMasked(py::handle data, const ColumnContext& context) {
   if (hits.size() > 0) throwMissingValue(context, hits.attr("item")(0).cast<std::uint64_t>());
 }
 
+// The column's own copy of a held array's numbers, the array released.
+void takeOwnCopy(HeldColumn& column) {
+  if (!column.array) return;
+  const auto array = py::reinterpret_borrow<py::array>(column.array);
+  column.numbers.resize(static_cast<std::size_t>(array.size()));
+  if (!column.numbers.empty()) std::memcpy(column.numbers.data(), array.data(), column.numbers.size() * sizeof(double));
+  column.array = py::object();
+}
+
 HeldColumn holdFloat64(py::handle data, const ColumnContext& context) {
   // C_CONTIGUOUS | FORCECAST | ENSUREARRAY: a C-contiguous float64 ndarray comes back as
   // itself, anything else as a converted array.
@@ -54,7 +63,10 @@ HeldColumn holdFloat64(py::handle data, const ColumnContext& context) {
   if (!converted) throw py::type_error(prefixed(context, "NumPy arrays must contain numeric data"));
   if (converted.ndim() != 1) throw py::value_error(prefixed(context, "NumPy arrays must be 1D"));
   HeldColumn column;
+  const bool aligned = (converted.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) != 0;
   column.array = std::move(converted);
+  // Doubles are read in place only where they are aligned; a misaligned array is copied once.
+  if (!aligned) takeOwnCopy(column);
   return column;
 }
 
@@ -255,9 +267,26 @@ bool hasNumpyDtype(py::handle data) {
   return py::isinstance(data.attr("dtype"), py::module_::import("numpy").attr("dtype"));
 }
 
+// The name of the class of `data.dtype`, empty without one.
+std::string dtypeClassName(py::handle data) {
+  const py::object dtype = py::getattr(data, "dtype", py::none());
+  return dtype.is_none() ? std::string() : std::string(Py_TYPE(dtype.ptr())->tp_name);
+}
+
+// pandas' masked arrays and indexes (nullable integers, floats, booleans, Arrow-backed) give
+// NaN for a missing value through __array__: their own isna() finds those rows first.
+void refuseLibraryMissing(py::handle data, const ColumnContext& context) {
+  if (!py::hasattr(data, "isna")) return;
+  const py::object numpy = py::module_::import("numpy");
+  const py::array hits = numpy.attr("flatnonzero")(numpy.attr("asarray")(data.attr("isna")(), "bool"));
+  if (hits.size() > 0) throwMissingValue(context, hits.attr("item")(0).cast<std::uint64_t>());
+}
+
 // Objects of other libraries, read by position (never through __getitem__, which may go by
 // label). Returns false when `data` offers none of their protocols.
 bool convertLibraryObject(py::handle original, const ColumnContext& context, HeldColumn& out) {
+  // Periods are spans of calendar time, not instants, whichever protocol would read their ordinals.
+  if (dtypeClassName(original) == "PeriodDtype") throwPeriodsRefused(context);
   const py::object data = withoutTimeZone(original);
   const bool offersArray = py::hasattr(data, "__array__");
   if (offersArray && hasNumpyDtype(data)) {
@@ -269,7 +298,11 @@ bool convertLibraryObject(py::handle original, const ColumnContext& context, Hel
     return true;
   }
   if (offersArray || PyObject_CheckBuffer(data.ptr())) {
+    refuseLibraryMissing(data, context);
     out = fromLibraryArray(asNumpyArray(data), context);
+    // A plain buffer (array.array, memoryview, ...) is converted, not held: holding its export
+    // would stop the caller's own append or resize.
+    if (!offersArray) takeOwnCopy(out);
     return true;
   }
   return false;
@@ -305,9 +338,17 @@ DataView viewOver(const HeldColumn& column) {
 
 }  // namespace
 
+// A NumPy scalar (np.float64 derives from float) is one value, not a column: refused like
+// every other scalar.
+bool isNumpyScalar(py::handle data) {
+  const py::object numpy = importedModule("numpy");
+  return numpy && py::isinstance(data, numpy.attr("generic"));
+}
+
 HeldColumn convertColumn(py::handle data, const ColumnContext& context) {
   PyObject* o = data.ptr();
   if (isNumpyArray(o)) return fromNumpyArray(data, context);
+  if (isNumpyScalar(data)) throw py::type_error(prefixed(context, "expects a 1D sequence or NumPy array"));
   // Lists, tuples, ranges, str, bytes and bytearray keep their own rules.
   const bool builtin = PyList_CheckExact(o) || PyTuple_CheckExact(o) || PyRange_Check(o) || PyUnicode_Check(o) ||
                        PyBytes_Check(o) || PyByteArray_Check(o);

@@ -3,6 +3,7 @@
     tarquell render TEMPLATE [-d dataset.field=FILE[:column] ...] [-o OUT.png] [--font TTF]
     tarquell complete TEMPLATE
     tarquell schema
+    tarquell serve [--port PORT] [--template-dir DIR] [--font-dir DIR] ...   (see docs/serve.md)
 
 Every error is printed as one line on stderr and the exit status is 1; warnings are lines of
 their own and leave the status 0.
@@ -22,7 +23,8 @@ import numpy as np
 
 import _tarquell
 
-DEFAULT_FONT = Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+from tarquell.serve.options import add_command as add_serve_command
+
 # The field types the engine reads as numbers (the rest are strings or booleans).
 NUMERIC_TYPES = frozenset({"number", "numeric", "int", "integer", "float", "double"})
 COLUMN_SUFFIXES = (".npy", ".csv", ".parquet")
@@ -202,15 +204,17 @@ def attach(plot: _tarquell.Plot, option: str, types: dict[tuple[str, str], str])
 
 def render(args: argparse.Namespace) -> None:
     template = template_file(args.template)
-    font = Path(args.font) if args.font else DEFAULT_FONT
-    if not font.is_file():
+    font = Path(args.font) if args.font else None  # None: the bundled fallback font
+    if font is not None and not font.is_file():
         raise CliError(f"{font}: no such font file (give one with --font)")
     out = Path(args.output) if args.output else Path(template.stem + ".png")
     writers = {".png": "write_png", ".svg": "write_svg"}
     available = [suffix for suffix, method in writers.items() if hasattr(_tarquell.Plot, method)]
     if out.suffix.lower() not in available:
         raise CliError(f"{out}: unsupported output type (use {' or '.join(available)})")
-    plot = _tarquell.plot(str(template)).set_default_font(str(font))
+    plot = _tarquell.plot(str(template))
+    if font is not None:
+        plot.set_default_font(str(font))
     types = field_types(template)
     for option in args.data:
         attach(plot, option, types)
@@ -238,13 +242,14 @@ def parser() -> argparse.ArgumentParser:
     r.add_argument("-d", "--data", action="append", default=[], metavar="dataset.field=FILE[:column]",
                    help="attach a column from a .npy, .csv or .parquet file; the column defaults to the field name")
     r.add_argument("-o", "--output", help="output file (default: the template's name with .png)")
-    r.add_argument("--font", help=f"default font file (default: {DEFAULT_FONT})")
+    r.add_argument("--font", help="default font file (default: the bundled DejaVu Sans)")
     r.set_defaults(run=render)
     c = commands.add_parser("complete", help="print the template completed with every default")
     c.add_argument("template")
     c.set_defaults(run=complete)
     s = commands.add_parser("schema", help="print the template JSON Schema")
     s.set_defaults(run=schema)
+    add_serve_command(commands)
     return p
 
 
@@ -260,8 +265,10 @@ def main(argv: Sequence[str] | None = None) -> int:
             args = parser().parse_args(argv)
             args.run(args)
             status = 0
-        except (CliError, RuntimeError, ValueError, TypeError, KeyError, OSError) as e:
+        except (CliError, RuntimeError, ValueError, TypeError, KeyError, OSError, MemoryError) as e:
             message = e.args[0] if isinstance(e, KeyError) and e.args else e
+            if isinstance(e, MemoryError):
+                message = f"out of memory: {_one_line(e)}" if str(e) else "out of memory"
             error = f"tarquell: error: {_one_line(message)}"
             status = 1
     for warning in caught:

@@ -39,6 +39,38 @@ class MarkerPainter {
         stroke_(batch.stroke),
         fill_(&single_) {}
 
+  // For squares: the number of markers from i on that each fill all of `vis` in marker i's
+  // colour and whose outlines miss it; they blend every pixel of `vis` alike, so they are
+  // drawn as one fill repeated (markers of size 1e9, each over the whole canvas).
+  std::size_t coveringRun(std::size_t i, const PixelRect& vis) {
+    if (!square_) return 0;
+    std::size_t n = 0;
+    const Rgba colour = fillOf(i);
+    for (std::size_t j = i; j < batch_.positions.size(); ++j, ++n) {
+      float fx, fy;
+      if (!place(j, fx, fy) || fillOf(j) != colour) break;
+      const RectF box{fx - r_, fy - r_, 2.0f * r_, 2.0f * r_};
+      if (!rectFillCovers(box, vis) || (outlined_ && !rectStrokeMisses(box, batch_.strokeWidth, vis))) break;
+    }
+    return n;
+  }
+
+  // The last square whose opaque fill covers all of `vis`: nothing drawn before it shows.
+  std::size_t firstShown(const PixelRect& vis) {
+    if (!square_) return 0;
+    for (std::size_t j = batch_.positions.size(); j-- > 0;) {
+      float fx, fy;
+      if (!place(j, fx, fy) || fillOf(j).a != 255) continue;
+      if (rectFillCovers(RectF{fx - r_, fy - r_, 2.0f * r_, 2.0f * r_}, vis)) return j;
+    }
+    return 0;
+  }
+
+  void fillTimes(std::size_t i, std::size_t times, const PixelRect& vis) {
+    if (batch_.fills.size() != 1 && batch_.fills[i] != fill_->color()) fill_ = &palette_.get(batch_.fills[i]);
+    fillRegionTimes(canvas_, *fill_, vis, vis.x0, vis.y0, vis.x1, vis.y1, times);
+  }
+
   void draw(std::size_t i, const PixelRect& vis) {
     float fx, fy;
     if (!place(i, fx, fy)) return;
@@ -66,6 +98,8 @@ class MarkerPainter {
     if (!square_) rows_.prepare(batch_.shape, r_);
     return true;
   }
+
+  const Rgba& fillOf(std::size_t i) const { return batch_.fills.size() == 1 ? batch_.fills[0] : batch_.fills[i]; }
 
   Canvas& canvas_;
   const MarkerBatch& batch_;
@@ -97,7 +131,15 @@ void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<P
   // the same order.
   const auto drawBand = [&](const PixelRect& band) {
     MarkerPainter painter(canvas, batch);
-    for (std::size_t i = 0; i < batch.positions.size(); ++i) painter.draw(i, band);
+    for (std::size_t i = painter.firstShown(band); i < batch.positions.size();) {
+      const std::size_t run = painter.coveringRun(i, band);
+      if (run > 1) {
+        painter.fillTimes(i, run, band);
+        i += run;
+      } else {
+        painter.draw(i++, band);
+      }
+    }
   };
   const std::int64_t rows = vis.y1 - vis.y0;
   const unsigned threads =

@@ -95,5 +95,8 @@ inline void fillRegionTimes(Canvas& canvas, Painter& painter, const PixelRect& v
 // The whole-pixel rectangle and outline with a caller's painter (markers reuse theirs).
 void fillRectWith(Canvas& canvas, const RectF& rect, Painter& painter, const PixelRect& vis);
 void strokeRectWith(Canvas& canvas, const RectF& rect, Painter& painter, float width, const PixelRect& vis);
+// Whether fillRectWith would blend every pixel of `vis` once, and strokeRectWith none of them.
+bool rectFillCovers(const RectF& rect, const PixelRect& vis);
+bool rectStrokeMisses(const RectF& rect, float width, const PixelRect& vis);
 
 }  // namespace Tarquell

@@ -130,6 +130,8 @@ ERRORS = [
     (["--font", "nofont.ttf"], "tarquell: error: nofont.ttf: no such font file (give one with --font)"),
     (["-d", "d.x=x.npy", "-d", "d.y=t.csv:Kind"],
      "tarquell: error: t.csv: column 'Kind' row 1: 'a' is not a number"),
+    (["-d", "d.x=huge.npy"], "tarquell: error: out of memory: Unable to allocate 7.28 TiB for an array with shape "
+                             "(1000000000000,) and data type float64"),
 ]
 
 
@@ -140,6 +142,8 @@ def test_bad_input_gives_one_line_and_status_1(template, tmp_path, args, line):
     (tmp_path / "bad.npy").write_bytes(b"not numpy")
     np.save(tmp_path / "grid.npy", np.zeros((2, 2)))
     (tmp_path / "x.txt").write_text("1\n")
+    with open(tmp_path / "huge.npy", "wb") as huge:  # a header that promises 10**12 numbers
+        np.lib.format.write_array_header_1_0(huge, {"descr": "<f8", "fortran_order": False, "shape": (10 ** 12,)})
     result = run("render", "t", *args, cwd=tmp_path)
     if line.endswith(": ..."):
         assert result.stderr.startswith(line[:-3]) and result.stderr.count("\n") == 1, result.stderr
@@ -154,7 +158,7 @@ def test_bad_input_gives_one_line_and_status_1(template, tmp_path, args, line):
     (["complete", "absent"], "tarquell: error: absent.json: cannot read template: "
                              "[Errno 2] No such file or directory: 'absent.json'"),
     (["paint", "t"], "tarquell: error: argument command: invalid choice: 'paint' "
-                     "(choose from 'render', 'complete', 'schema')"),
+                     "(choose from 'render', 'complete', 'schema', 'serve')"),
     ([], "tarquell: error: the following arguments are required: command"),
 ], ids=["missing template", "engine refusal", "complete missing", "unknown command", "no command"])
 def test_errors_of_the_commands(template, tmp_path, args, line):

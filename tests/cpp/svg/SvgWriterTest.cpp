@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "ExpectThrow.h"
@@ -15,7 +17,19 @@ const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 class SvgWriter : public ::testing::Test {
  protected:
   SvgWriter() : engine_(kFont) {}
-  std::string svg(const CommandList& list) { return renderSvg(list, engine_); }
+  // The document with its id prefix taken out, so that cases read as the ids' plain numbers;
+  // the prefix is checked on its own (IdsCarryOnePrefixOfTheContent).
+  std::string svg(const CommandList& list) { return withoutIdPrefix(renderSvg(list, engine_)); }
+  static std::string withoutIdPrefix(std::string doc) {
+    const std::size_t at = doc.find("id=\"t");
+    if (at == std::string::npos) return doc;
+    const std::string prefix = doc.substr(at + 4, 10);
+    EXPECT_EQ(prefix.size(), 10u);
+    EXPECT_EQ(prefix.find_first_not_of("0123456789abcdef", 1), 9u) << prefix;
+    EXPECT_EQ(prefix.back(), '-') << prefix;
+    for (std::size_t p = doc.find(prefix); p != std::string::npos; p = doc.find(prefix, p)) doc.erase(p, prefix.size());
+    return doc;
+  }
   static CommandList canvas(std::uint32_t w = 40, std::uint32_t h = 30) {
     CommandList list;
     list.width = w;
@@ -173,6 +187,25 @@ TEST_F(SvgWriter, MarkerBatchChecks) {
   MarkerBatch b = batch(MarkerShape::circle, {{1.0f, 1.0f}, {2.0f, 2.0f}, {3.0f, 3.0f}}, {kRed, kRed}, 2.0f);
   list.commands = {b};
   expectRuntimeError([&] { svg(list); }, "renderSvg: 'fills' must have size 1 or match 'positions' size");
+}
+
+// Every id of a document carries one prefix made from its content: the same list gives the same
+// document, another list other ids.
+TEST_F(SvgWriter, IdsCarryOnePrefixOfTheContent) {
+  const auto withClip = [](float x) {
+    CommandList list = canvas();
+    list.commands.push_back(PushClipRect{RectF{x, 2, 11, 10}});
+    list.commands.push_back(PopClipRect{});
+    return list;
+  };
+  const std::string a = renderSvg(withClip(1), engine_), b = renderSvg(withClip(2), engine_);
+  EXPECT_EQ(renderSvg(withClip(1), engine_), a);
+  const std::regex id("id=\"(t[0-9a-f]{8}-)c0\"[\\s\\S]*url\\(#(t[0-9a-f]{8}-)c0\\)");
+  std::smatch ma, mb;
+  ASSERT_TRUE(std::regex_search(a, ma, id)) << a;
+  ASSERT_TRUE(std::regex_search(b, mb, id)) << b;
+  EXPECT_EQ(ma[1], ma[2]);
+  EXPECT_NE(ma[1], mb[1]);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+#include "render/PrimitiveWork.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/WorkBudget.h"
+
+namespace Tarquell {
+
+std::uint64_t boxWork(double x0, double y0, double x1, double y1, const PixelRect& vis) {
+  if (!vis.valid()) return 0;
+  if (std::isnan(x0) || std::isnan(y0) || std::isnan(x1) || std::isnan(y1)) return 0;
+  // One pixel of margin each way covers rounding and smooth edges.
+  const double left = std::max<double>(std::min(x0, x1) - 1.0, vis.x0);
+  const double right = std::min<double>(std::max(x0, x1) + 1.0, vis.x1);
+  const double top = std::max<double>(std::min(y0, y1) - 1.0, vis.y0);
+  const double bottom = std::min<double>(std::max(y0, y1) + 1.0, vis.y1);
+  if (!(left < right) || !(top < bottom)) return 0;
+  return workUnits((right - left) * (bottom - top));
+}
+
+std::uint64_t rectWork(const RectCommand& c, const PixelRect& vis) {
+  const double x0 = c.rect.x, y0 = c.rect.y;
+  const double x1 = x0 + static_cast<double>(c.rect.width), y1 = y0 + static_cast<double>(c.rect.height);
+  std::uint64_t units = boxWork(x0, y0, x1, y1, vis);
+  if (c.strokeWidth > 0.0f) {
+    // The outline's four bands, each at most the stroke deep.
+    const double w = static_cast<double>(c.strokeWidth) + 1.0;
+    units += boxWork(x0, y0, x1, y0 + w, vis) + boxWork(x0, y1 - w, x1, y1, vis) + boxWork(x0, y0, x0 + w, y1, vis) +
+             boxWork(x1 - w, y0, x1, y1, vis);
+  }
+  return units;
+}
+
+std::uint64_t markerWork(const MarkerBatch& batch, const PixelRect& vis) {
+  std::uint64_t units = 0;
+  const double stroke = batch.strokeWidth > 0.0f ? static_cast<double>(batch.strokeWidth) : 0.0;
+  for (std::size_t i = 0; i < batch.positions.size(); ++i) {
+    const double size = batch.sizes.empty() ? 1.0 : batch.sizes[batch.sizes.size() == 1 ? 0 : i];
+    const double r = std::max(size * 0.5, 0.5) + stroke;
+    const PointF p = batch.positions[i];
+    // Every marker costs a unit, seen or not.
+    const std::uint64_t marker = 1 + boxWork(p.x - r, p.y - r, p.x + r, p.y + r, vis);
+    units = units + marker < units ? UINT64_MAX : units + marker;
+  }
+  return units;
+}
+
+}  // namespace Tarquell

@@ -1,0 +1,18 @@
+#pragma once
+// The work units of drawing a rectangle or markers: an upper bound of the pixels they cover
+// inside the visible area, taken before any pixel is touched. Text is charged glyph by glyph as
+// it is drawn (TextDrawing.h), lines by their stamps or samples (Primitives.h, Antialias.h).
+#include <cstdint>
+
+#include "render/Primitives.h"
+#include "scene/CommandList.h"
+
+namespace Tarquell {
+
+// Pixels of `vis` inside the box [x0, x1) x [y0, y1), in any order and however far out.
+std::uint64_t boxWork(double x0, double y0, double x1, double y1, const PixelRect& vis);
+
+std::uint64_t rectWork(const RectCommand& rect, const PixelRect& vis);
+std::uint64_t markerWork(const MarkerBatch& batch, const PixelRect& vis);
+
+}  // namespace Tarquell
