@@ -3,7 +3,9 @@
 #include <pybind11/numpy.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -348,8 +350,38 @@ void storeColumn(PyPlot& plot, const DatasetKey& key, HeldColumn column) {
   plot.datasets.insert_or_assign(key, viewOver(held));
 }
 
+// A pandas Series' index (an Index, whose own values are the column, has none to compare).
+py::object pandasIndexOf(py::handle data) {
+  const py::object pandas = importedModule("pandas");
+  if (!pandas || !py::isinstance(data, pandas.attr("Series"))) return py::object();
+  return data.attr("index");
+}
+
 void attachColumn(PyPlot& plot, const std::string& datasetField, py::handle data) {
-  storeColumn(plot, datasetField, convertColumn(data, {"with_data", datasetField}));
+  HeldColumn column = convertColumn(data, {"with_data", datasetField});
+  column.pandasIndex = pandasIndexOf(data);
+  storeColumn(plot, datasetField, std::move(column));
+}
+
+std::vector<std::string> pandasIndexWarnings(const PyPlot& plot) {
+  std::map<std::string, std::vector<std::pair<std::string, py::object>>> byDataset;  // sorted: stable messages
+  for (const auto& [key, column] : plot.columns) {
+    if (column.pandasIndex) byDataset[key.dataset].emplace_back(key.field, column.pandasIndex);
+  }
+  std::vector<std::string> warnings;
+  for (auto& [dataset, indexed] : byDataset) {
+    std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < indexed.size(); ++i) {
+      const py::object& first = indexed[0].second;
+      if (first.is(indexed[i].second) || first.attr("equals")(indexed[i].second).cast<bool>()) continue;
+      warnings.push_back("columns " + quotedForMessage(dataset + "." + indexed[0].first) + " and " +
+                         quotedForMessage(dataset + "." + indexed[i].first) +
+                         " come from pandas objects whose indexes differ; columns are paired by position, not by "
+                         "label: use reset_index(drop=True) on each, or attach the frame with with_dataset()");
+      break;  // one pair tells the story
+    }
+  }
+  return warnings;
 }
 
 void refreshHeldViews(PyPlot& plot) {

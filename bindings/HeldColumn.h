@@ -17,6 +17,9 @@ struct HeldColumn {
   pybind11::object array;
   std::vector<double> numbers;       // used when `array` is empty and kind is number
   std::vector<std::string> strings;  // used when kind is string
+  // The index of the pandas Series the column came from: columns are paired by position, so
+  // two columns of one dataset with different indexes are warned about at render.
+  pybind11::object pandasIndex;
 };
 
 // One entry per attached key: replacing a column releases the storage of the old one.

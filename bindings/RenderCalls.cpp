@@ -7,6 +7,7 @@
 
 #include "CommandExport.h"
 #include "DataIngestion.h"
+#include "ErrorNotes.h"
 #include "FallbackFont.h"
 #include "FileObjectWrite.h"
 #include "PathArgument.h"
@@ -72,8 +73,18 @@ CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string
   StbTextEngine& engine = engineFor(plot, caller);
   if (engineUsed != nullptr) *engineUsed = &engine;
   refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
-  py::gil_scoped_release release;
-  return runPipeline(plot.document, plot.datasets, engine, &warnings);
+  const std::vector<std::string> indexWarnings = pandasIndexWarnings(plot);
+  warnings.insert(warnings.end(), indexWarnings.begin(), indexWarnings.end());
+  try {
+    py::gil_scoped_release release;
+    return runPipeline(plot.document, plot.datasets, engine, &warnings);
+  } catch (const std::runtime_error& e) {
+    // Only the engine's own errors; an exception already meant for Python goes as it is.
+    if (dynamic_cast<const py::builtin_exception*>(&e) != nullptr) throw;
+    const std::vector<std::string> notes = renderErrorNotes(plot, e.what());
+    if (notes.empty()) throw;
+    raiseWithNotes(e, notes);
+  }
 }
 
 void setDefaultFont(PyPlot& plot, const std::string& fontPath) {

@@ -46,6 +46,7 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
   if (warnings) {
     addDistinct(*warnings, findUndeclaredColumns(spec, datasets), "undeclared columns");
     addDistinct(*warnings, findLayersWithoutColumns(spec, datasets), "layers without columns");
+    addDistinct(*warnings, findChannelsWithoutColumns(spec, datasets), "mapped fields without columns");
   }
   const BoundIR bound = buildBoundIR(spec, datasets);
   // Lowering takes the resolved plot's marker positions over instead of copying them.
