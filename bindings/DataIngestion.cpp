@@ -40,10 +40,15 @@ void refuseDates(char kind, const ColumnContext& context) {
   if (kind == 'M' || kind == 'm') throwDatesRefused(context);
 }
 
+bool isMaskedArray(py::handle data) {
+  const py::object ma = importedModule("numpy.ma");
+  return ma && py::isinstance(data, ma.attr("MaskedArray"));
+}
+
 // Masked elements are never drawn: the first one is reported as a missing value.
 void refuseMasked(py::handle data, const ColumnContext& context) {
+  if (!isMaskedArray(data)) return;
   const py::object ma = importedModule("numpy.ma");
-  if (!ma || !py::isinstance(data, ma.attr("MaskedArray"))) return;
   const py::array hits = py::module_::import("numpy").attr("flatnonzero")(ma.attr("getmaskarray")(data));
   if (hits.size() > 0) throwMissingValue(context, hits.attr("item")(0).cast<std::uint64_t>());
 }
@@ -73,6 +78,12 @@ HeldColumn holdFloat64(py::handle data, const ColumnContext& context) {
 
 HeldColumn fromNumpyArray(py::handle data, const ColumnContext& context) {
   refuseDates(dtypeKind(py::reinterpret_borrow<py::array>(data)), context);
+  if (context.keepMissing && isMaskedArray(data)) {
+    // Masked elements become NaN in a copy, left out at render like any other NaN.
+    const py::object ma = importedModule("numpy.ma");
+    const py::object asFloat = ma.attr("asarray")(data).attr("astype")("float64");
+    return holdFloat64(ma.attr("filled")(asFloat, py::float_(std::nan(""))), context);
+  }
   HeldColumn column = holdFloat64(data, context);
   refuseMasked(data, context);
   return column;
@@ -147,6 +158,10 @@ struct GenericItems {
 
 void appendNumber(ItemRules& rules, std::vector<double>& column, py::handle item, Py_ssize_t row) {
   PyObject* o = item.ptr();
+  if (rules.fromLibrary && rules.context.keepMissing && isMissingMarker(o)) {
+    column.push_back(std::nan(""));
+    return;
+  }
   checkPresent(rules, o, row);
   if (PyFloat_Check(o)) {
     column.push_back(PyFloat_AS_DOUBLE(o));
@@ -194,10 +209,20 @@ template <class Items>
 HeldColumn convertSequence(ItemRules& rules, const Items& items, Py_ssize_t size) {
   HeldColumn column;
   if (size == 0) return column;  // an empty numeric column
-  // The first element decides the column's kind.
+  // The first element decides the column's kind; kept missing values decide nothing, and a
+  // column of nothing else is numeric.
+  Py_ssize_t deciding = 0;
+  if (rules.fromLibrary && rules.context.keepMissing) {
+    while (deciding < size && isMissingMarker(items.at(deciding).ptr())) ++deciding;
+    if (deciding == size) {
+      column.numbers.assign(static_cast<std::size_t>(size), std::nan(""));
+      return column;
+    }
+  }
   const auto firstItem = items.at(0);
-  PyObject* first = firstItem.ptr();
-  checkPresent(rules, first, 0);
+  const auto decidingItem = items.at(deciding);
+  PyObject* first = decidingItem.ptr();
+  if (deciding == 0) checkPresent(rules, first, 0);
   if (PyUnicode_Check(first)) {
     column.kind = ColumnKind::string;
     column.strings = convertAll<std::string>(
@@ -262,7 +287,7 @@ std::string dtypeClassName(py::handle data) {
 // pandas' masked arrays and indexes (nullable integers, floats, booleans, Arrow-backed) give
 // NaN for a missing value through __array__: their own isna() finds those rows first.
 void refuseLibraryMissing(py::handle data, const ColumnContext& context) {
-  if (!py::hasattr(data, "isna")) return;
+  if (context.keepMissing || !py::hasattr(data, "isna")) return;
   const py::object numpy = py::module_::import("numpy");
   const py::array hits = numpy.attr("flatnonzero")(numpy.attr("asarray")(data.attr("isna")(), "bool"));
   if (hits.size() > 0) throwMissingValue(context, hits.attr("item")(0).cast<std::uint64_t>());
@@ -357,8 +382,27 @@ py::object pandasIndexOf(py::handle data) {
   return data.attr("index");
 }
 
+bool skipsMissing(const TemplateDocument& document, std::string_view dataset) {
+  const rapidjson::Value* datasets = document.IsObject() ? findMemberValue(const_cast<TemplateDocument&>(document), "datasets") : nullptr;
+  if (datasets == nullptr || !datasets->IsArray()) return false;
+  for (const rapidjson::Value& entry : datasets->GetArray()) {
+    if (!entry.IsObject()) continue;
+    const auto name = entry.FindMember("name");
+    if (name == entry.MemberEnd() || !name->value.IsString() ||
+        std::string_view(name->value.GetString(), name->value.GetStringLength()) != dataset) {
+      continue;
+    }
+    const auto missing = entry.FindMember("missing");
+    return missing != entry.MemberEnd() && missing->value.IsString() &&
+           std::string_view(missing->value.GetString(), missing->value.GetStringLength()) == "skip";
+  }
+  return false;
+}
+
 void attachColumn(PyPlot& plot, const std::string& datasetField, py::handle data) {
-  HeldColumn column = convertColumn(data, {"with_data", datasetField});
+  const std::size_t dot = datasetField.find('.');
+  const bool keep = dot != std::string::npos && skipsMissing(plot.document, std::string_view(datasetField).substr(0, dot));
+  HeldColumn column = convertColumn(data, {"with_data", datasetField, keep});
   column.pandasIndex = pandasIndexOf(data);
   storeColumn(plot, datasetField, std::move(column));
 }

@@ -16,6 +16,10 @@ namespace Tarquell {
 // Plot.with_data: converts `data` once, then stores it under `datasetField` ("dataset.field").
 void attachColumn(PyPlot& plot, const std::string& datasetField, pybind11::handle data);
 
+// Whether the template's dataset `dataset` has "missing": "skip" (its missing numbers are kept
+// as NaN when attached).
+bool skipsMissing(const TemplateDocument& document, std::string_view dataset);
+
 // Converts `data` into storage the Plot can own or hold; nothing is stored yet.
 HeldColumn convertColumn(pybind11::handle data, const ColumnContext& context);
 

@@ -49,6 +49,11 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
     addDistinct(*warnings, findChannelsWithoutColumns(spec, datasets), "mapped fields without columns");
   }
   const BoundIR bound = buildBoundIR(spec, datasets);
+  if (warnings) {
+    std::vector<std::string> skipped;
+    for (const SkippedRows& layer : bound.skipped) skipped.push_back(skippedRowsMessage(layer));
+    addDistinct(*warnings, std::move(skipped), "layers with rows left out");
+  }
   // Lowering takes the resolved plot's marker positions over instead of copying them.
   CommandList list = lowerPlotIR(resolvePlotIR(spec, bound, &engine));
   if (warnings) addDistinct(*warnings, findMissingGlyphs(list, engine), "texts with missing characters");

@@ -48,6 +48,7 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
     if (bound.fields.size() >= kMaxU32) fail("too many bound fields in dataset " + quotedForMessage(dataset.name));
     binding.boundIndex.emplace(field, static_cast<std::uint32_t>(bound.fields.size()));
     bound.fields.push_back(view);
+    bound.fieldNames.push_back(field);
   }
   if (lengthSeen) {
     if (length > kMaxU32) fail("dataset " + quotedForMessage(dataset.name) + " row count exceeds uint32");
@@ -159,6 +160,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
                      [](const BoundLayer& a, const BoundLayer& b) { return a.zIndex < b.zIndex; });
     ir.layers.insert(ir.layers.end(), panelLayers.begin(), panelLayers.end());
   }
+  ir.skipped = leaveOutMissingRows(spec, ir);
   return ir;
 }
 
