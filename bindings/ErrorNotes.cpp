@@ -107,7 +107,7 @@ std::vector<std::string> renderErrorNotes(const PyPlot& plot, const std::string&
     const LayerSpec* layer = namedLayer(spec, message);
     const DatasetSpec* dataset = layer ? findDataset(spec, layer->dataset) : nullptr;
     if (dataset != nullptr) {
-      const std::vector<std::string> fields = sortedFields(dataset ? *dataset : DatasetSpec{});
+      const std::vector<std::string> fields = sortedFields(*dataset);
       for (const std::string* field : mappedFields(*layer)) {
         if (field->empty() || dataset->fields.count(*field) != 0) continue;
         if (message.find("field " + quotedForMessage(*field)) == std::string::npos) continue;

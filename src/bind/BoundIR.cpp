@@ -22,7 +22,8 @@ struct DatasetBinding {
   std::unordered_map<std::string, std::uint32_t> boundIndex;  // field name -> index into fields
 };
 
-BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, DatasetBinding& binding) {
+BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, DatasetBinding& binding,
+                         std::vector<std::string>& fieldNames) {
   BoundDataset bound;
   bool lengthSeen = false;
   std::uint64_t length = 0;
@@ -48,7 +49,7 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
     if (bound.fields.size() >= kMaxU32) fail("too many bound fields in dataset " + quotedForMessage(dataset.name));
     binding.boundIndex.emplace(field, static_cast<std::uint32_t>(bound.fields.size()));
     bound.fields.push_back(view);
-    bound.fieldNames.push_back(field);
+    fieldNames.push_back(field);
   }
   if (lengthSeen) {
     if (length > kMaxU32) fail("dataset " + quotedForMessage(dataset.name) + " row count exceeds uint32");
@@ -130,7 +131,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       fail("duplicate dataset name " + quotedForMessage(dataset.name));
     }
     bindings[i].spec = &dataset;
-    ir.datasets.push_back(bindDataset(dataset, store, bindings[i]));
+    ir.datasets.push_back(bindDataset(dataset, store, bindings[i], ir.fieldNames.emplace_back()));
   }
 
   std::vector<BoundLayer> panelLayers;

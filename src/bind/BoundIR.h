@@ -16,7 +16,6 @@ namespace Tarquell {
 struct BoundDataset {
   std::uint32_t rowCount = 0;
   std::vector<DataView> fields;
-  std::vector<std::string> fieldNames;  // of `fields`, index for index
 };
 
 struct ScatterBinding {
@@ -48,6 +47,7 @@ struct BoundLayer {
 struct BoundIR {
   std::vector<BoundDataset> datasets;  // the declared datasets, then the layers' own (see MissingRows.h)
   std::vector<BoundLayer> layers;
+  std::vector<std::vector<std::string>> fieldNames;  // of each declared dataset's bound fields
   std::vector<SkippedRows> skipped;  // layers that left rows out under the skip policy
   // Storage of the layers' own datasets.
   std::vector<std::vector<double>> ownedNumbers;

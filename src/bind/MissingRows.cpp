@@ -71,7 +71,7 @@ std::vector<SkippedRows> leaveOutMissingRows(const PlotSpec& spec, BoundIR& ir) 
           ++dropped;
         }
       }
-      if (any) names.push_back(dataset.fieldNames[f]);
+      if (any) names.push_back(ir.fieldNames[d][f]);
     }
     if (dropped == 0) {
       kept.push_back(layer);
@@ -83,7 +83,6 @@ std::vector<SkippedRows> leaveOutMissingRows(const PlotSpec& spec, BoundIR& ir) 
     if (dropped == dataset.rowCount) continue;  // nothing left to draw
     BoundDataset own;
     own.rowCount = static_cast<std::uint32_t>(dataset.rowCount - dropped);
-    own.fieldNames = dataset.fieldNames;
     for (const DataView& view : dataset.fields) {
       if (view.holds<double>()) {
         own.fields.push_back(keptRows(view, drop, ir.ownedNumbers));
