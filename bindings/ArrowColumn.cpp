@@ -1,6 +1,7 @@
 #include "ArrowColumn.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -292,7 +293,8 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
   validateArray(array, type.dictionary ? type.indexType : type.values, context);
   const std::int64_t n = array.length;
   if (type.values == ArrowValues::null) {
-    if (n > 0) throwMissingValue(context, firstRow);
+    if (n > 0 && !context.keepMissing) throwMissingValue(context, firstRow);
+    column.numbers.insert(column.numbers.end(), static_cast<std::size_t>(n), std::nan(""));
     return;
   }
   if (type.unitNanos != 0) {
@@ -318,10 +320,14 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
         column.strings.emplace_back(stringAt(array, type.values, i));
       }
     } else {
-      for (std::int64_t i = 0; array.null_count != 0 && i < n; ++i) {
+      const std::size_t start = column.numbers.size();
+      for (std::int64_t i = 0; array.null_count != 0 && !context.keepMissing && i < n; ++i) {
         if (isNull(array, i)) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
       }
       appendNumbers(column.numbers, array, type.values);
+      for (std::int64_t i = 0; array.null_count != 0 && context.keepMissing && i < n; ++i) {
+        if (isNull(array, i)) column.numbers[start + static_cast<std::size_t>(i)] = std::nan("");  // left out at render
+      }
     }
     return;
   }
@@ -332,7 +338,9 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
     const std::int64_t index = isNull(array, i) ? -1 : indexAt(array, type.indexType, i);
     // A valid index that points at a null dictionary entry is just as missing.
     if (index < 0 || index >= dictionary->length || isNull(*dictionary, index)) {
-      throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
+      if (!context.keepMissing || isString(type.values)) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
+      column.numbers.push_back(std::nan(""));
+      continue;
     }
     if (isString(type.values)) {
       column.strings.emplace_back(stringAt(*dictionary, type.values, index));

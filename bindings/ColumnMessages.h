@@ -9,6 +9,9 @@ namespace Tarquell {
 struct ColumnContext {
   std::string_view caller;  // "with_data" or "with_dataset"
   std::string_view field;   // "dataset.field" as given
+  // The dataset's "missing" policy is "skip": a missing number is kept as NaN (left out of the
+  // layers at render) instead of refused. Missing strings are refused either way.
+  bool keepMissing = false;
 };
 
 // TypeError "<caller>() column '<field>' has a missing value at row <row>".

@@ -109,18 +109,20 @@ inline constexpr const char* kSet = R"(Set the template value at a property path
 Args:
     property: a template path such as "figure.title.text" or "panels[0].xAxis.max"; missing
         objects on the way are created.
-    value: a bool, int, float or str.
+    value: a bool, int, float or str, or a NumPy bool, integer or float scalar (set as the
+        Python value it holds); or a list, tuple or dict, set as set_json_raw sets its JSON.
 
 Returns:
     This Plot.
 
 Raises:
-    TypeError: value is not a bool, int, float or str.
+    TypeError: value is none of these, or a list or dict holds a value JSON cannot represent.
     ValueError, RuntimeError: the path is malformed or runs through a value that is not an
         object or array.
 
 Example:
-    >>> plot.set("figure.title.text", "Results").set("panels[0].yAxis.min", 0))";
+    >>> plot.set("figure.title.text", "Results").set("panels[0].yAxis.min", 0)
+    >>> plot.set("panels[0].xAxis.tickValues", [0, 5, 10]))";
 
 inline constexpr const char* kSetJsonRaw = R"(Set the template value at a property path to a JSON value given as text.
 

@@ -7,6 +7,7 @@
 
 #include "CommandExport.h"
 #include "DataIngestion.h"
+#include "ErrorNotes.h"
 #include "FallbackFont.h"
 #include "FileObjectWrite.h"
 #include "EngineOptions.h"
@@ -77,8 +78,18 @@ CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string
   PipelineLimits limits{fontRootOf(plot), budget};
   std::optional<WorkBudget> own;
   if (!budget) limits.budget = &own.emplace(maxWorkOf(plot));
-  py::gil_scoped_release release;
-  return runPipeline(plot.document, plot.datasets, engine, &warnings, limits);
+  const std::vector<std::string> indexWarnings = pandasIndexWarnings(plot);
+  warnings.insert(warnings.end(), indexWarnings.begin(), indexWarnings.end());
+  try {
+    py::gil_scoped_release release;
+    return runPipeline(plot.document, plot.datasets, engine, &warnings, limits);
+  } catch (const std::runtime_error& e) {
+    // Only the engine's own errors; an exception already meant for Python goes as it is.
+    if (dynamic_cast<const py::builtin_exception*>(&e) != nullptr) throw;
+    const std::vector<std::string> notes = renderErrorNotes(plot, e.what());
+    if (notes.empty()) throw;
+    raiseWithNotes(e, notes);
+  }
 }
 
 void setDefaultFont(PyPlot& plot, const std::string& fontPath) {

@@ -48,8 +48,14 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
   if (warnings) {
     addDistinct(*warnings, findUndeclaredColumns(spec, datasets), "undeclared columns");
     addDistinct(*warnings, findLayersWithoutColumns(spec, datasets), "layers without columns");
+    addDistinct(*warnings, findChannelsWithoutColumns(spec, datasets), "mapped fields without columns");
   }
   const BoundIR bound = buildBoundIR(spec, datasets);
+  if (warnings) {
+    std::vector<std::string> skipped;
+    for (const SkippedRows& layer : bound.skipped) skipped.push_back(skippedRowsMessage(layer));
+    addDistinct(*warnings, std::move(skipped), "layers with rows left out");
+  }
   PlotIR resolved;
   if (limits.budget) {
     // Every layer reads its dataset's rows once at least.

@@ -18,7 +18,8 @@ constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("buildBoundIR: " + what); }
 
-BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, DatasetBinding& binding) {
+BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, DatasetBinding& binding,
+                         std::vector<std::string>& fieldNames) {
   BoundDataset bound;
   bool lengthSeen = false;
   std::uint64_t length = 0;
@@ -45,6 +46,7 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
     if (bound.fields.size() >= kMaxU32) fail("too many bound fields in dataset " + quotedForMessage(dataset.name));
     binding.boundIndex.emplace(field, static_cast<std::uint32_t>(bound.fields.size()));
     bound.fields.push_back(view);
+    fieldNames.push_back(field);
   }
   if (lengthSeen) {
     if (length > kMaxU32) fail("dataset " + quotedForMessage(dataset.name) + " row count exceeds uint32");
@@ -96,7 +98,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       fail("duplicate dataset name " + quotedForMessage(dataset.name));
     }
     bindings[i].spec = &dataset;
-    ir.datasets.push_back(bindDataset(dataset, store, bindings[i]));
+    ir.datasets.push_back(bindDataset(dataset, store, bindings[i], ir.fieldNames.emplace_back()));
   }
 
   std::vector<BoundLayer> panelLayers;
@@ -141,6 +143,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
                      [](const BoundLayer& a, const BoundLayer& b) { return a.zIndex < b.zIndex; });
     ir.layers.insert(ir.layers.end(), panelLayers.begin(), panelLayers.end());
   }
+  ir.skipped = leaveOutMissingRows(spec, ir);
   return ir;
 }
 

@@ -2,11 +2,13 @@
 // Datasets and drawable layers bound to the attached columns, for one render call.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
 #include "bind/DataView.h"
 #include "bind/DatasetStore.h"
+#include "bind/MissingRows.h"
 #include "spec/PlotSpec.h"
 
 namespace Tarquell {
@@ -75,8 +77,13 @@ struct BoundLayer {
 };
 
 struct BoundIR {
-  std::vector<BoundDataset> datasets;
+  std::vector<BoundDataset> datasets;  // the declared datasets, then the layers' own (see MissingRows.h)
   std::vector<BoundLayer> layers;
+  std::vector<std::vector<std::string>> fieldNames;  // of each declared dataset's bound fields
+  std::vector<SkippedRows> skipped;  // layers that left rows out under the skip policy
+  // Storage of the layers' own datasets.
+  std::vector<std::vector<double>> ownedNumbers;
+  std::vector<std::vector<std::string>> ownedStrings;
 };
 
 BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store);

@@ -72,6 +72,9 @@ constexpr Description kDescriptions[] = {
     {"", "datasets", "Datasets the layers draw from, each with the type of every field."},
     {"datasets", "name", "Dataset name, unique in the template; columns attach to name.field."},
     {"datasets", "schema", "Field names mapped to their types: number, string, boolean (and their synonyms) or datetime."},
+    {"datasets", "missing",
+     "Rows with a missing or non-finite value in a field a layer maps: error stops the render, skip leaves the "
+     "row out of that layer."},
     {"", "layout", "Grid of panels."},
     {"layout", "rows", "Rows of the panel grid; rows x cols is at most 10000."},
     {"layout", "cols", "Columns of the panel grid; rows x cols is at most 10000."},

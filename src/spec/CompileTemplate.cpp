@@ -118,6 +118,16 @@ DatasetSpec compileDataset(const TemplateNode& d, std::unordered_set<std::string
     // A repeated field name keeps the type read last.
     dataset.fields.insert_or_assign(std::string(fieldName), parseFieldTypeAt(typeText, f));
   }
+  if (const rapidjson::Value* missing = findMember(*d.value, "missing")) {
+    const std::string missingPath = childPath(d.path, "missing");
+    const std::string_view policy = missing->IsString() ? std::string_view(missing->GetString(), missing->GetStringLength())
+                                                        : std::string_view();
+    if (policy == "skip") {
+      dataset.missing = MissingPolicy::skip;
+    } else if (policy != "error") {
+      throwAtPath(missingPath, "must be \"error\" or \"skip\"");
+    }
+  }
   return dataset;
 }
 

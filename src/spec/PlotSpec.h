@@ -99,9 +99,14 @@ struct LayoutSpec {
   float gap = 16.0f;
 };
 
+// What a row with a missing or non-finite value in a field a layer maps does: stop the render
+// ("error") or leave the row out of that layer ("skip").
+enum class MissingPolicy : std::uint8_t { error, skip };
+
 struct DatasetSpec {
   std::string name;
   std::unordered_map<std::string, FieldType> fields;
+  MissingPolicy missing = MissingPolicy::error;
 };
 
 struct AxisSpec {
