@@ -181,6 +181,8 @@ AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::s
     failResolve("axis range overflows a double at '" + axisPath + "' (data of '" + state.sources[loSource].fieldPath +
                 "' and '" + state.sources[hiSource].fieldPath + "')");
   }
+  // Fixed ends are doubles too: -1e308 to 1e308 spans more than one holds.
+  if (!std::isfinite(d.max - d.min)) failResolve("axis range overflows a double at '" + axisPath + "'");
   widenToNiceSteps(d, axis, axis.min.has_value(), axis.max.has_value());
   return d;
 }
