@@ -32,18 +32,4 @@ std::uint64_t rectWork(const RectCommand& c, const PixelRect& vis) {
   return units;
 }
 
-std::uint64_t markerWork(const MarkerBatch& batch, const PixelRect& vis) {
-  std::uint64_t units = 0;
-  const double stroke = batch.strokeWidth > 0.0f ? static_cast<double>(batch.strokeWidth) : 0.0;
-  for (std::size_t i = 0; i < batch.positions.size(); ++i) {
-    const double size = batch.sizes.empty() ? 1.0 : batch.sizes[batch.sizes.size() == 1 ? 0 : i];
-    const double r = std::max(size * 0.5, 0.5) + stroke;
-    const PointF p = batch.positions[i];
-    // Every marker costs a unit, seen or not.
-    const std::uint64_t marker = 1 + boxWork(p.x - r, p.y - r, p.x + r, p.y + r, vis);
-    units = units + marker < units ? UINT64_MAX : units + marker;
-  }
-  return units;
-}
-
 }  // namespace Tarquell
