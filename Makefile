@@ -112,6 +112,7 @@ bench: $(VENV)/.module
 	$(PY) bench/bench.py
 	$(PY) bench/bench_png.py
 	$(PY) bench/bench_batch.py
+	$(PY) bench/bench_lines.py
 	$(PY) bench/hostile_inputs.py --budget 1000000000
 
 # The sanitized module is imported from build/asan ahead of the installed one; CPython is not

@@ -55,7 +55,16 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
     // Every layer reads its dataset's rows once at least.
     std::uint64_t rows = 0;
     for (const BoundLayer& layer : bound.layers) {
-      std::visit([&](const auto& binding) { rows += bound.datasets[binding.datasetIndex].rowCount; }, layer.binding);
+      std::visit(
+          [&](const auto& binding) {
+            // A layer may draw without a dataset (a text or rule layer of fixed values).
+            if constexpr (requires { binding.datasetIndex.has_value(); }) {
+              if (binding.datasetIndex) rows += bound.datasets[*binding.datasetIndex].rowCount;
+            } else {
+              rows += bound.datasets[binding.datasetIndex].rowCount;
+            }
+          },
+          layer.binding);
     }
     limits.budget->charge(rows);
     CountedTextEngine counted(engine, *limits.budget);

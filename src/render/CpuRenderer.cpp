@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/Antialias.h"
+#include "render/FillPath.h"
 #include "render/GlyphCache.h"
 #include "render/Markers.h"
 #include "render/PixelBuffers.h"
@@ -19,10 +20,11 @@ namespace Tarquell {
 
 namespace {
 
-// Rectangles are charged before they are drawn; text, lines and markers as they are drawn
+// Rectangles and filled paths are charged before they are drawn; text, lines and markers as they are drawn
 // (glyph by glyph, by the stamps or samples a line takes, marker by marker).
 std::uint64_t commandWork(const Canvas& canvas, const DrawCommand& command, const std::optional<PixelRect>& clip) {
   if (const auto* rect = std::get_if<RectCommand>(&command)) return rectWork(*rect, visibleArea(canvas, clip));
+  if (const auto* path = std::get_if<FillPathCommand>(&command)) return fillPathWork(*path, visibleArea(canvas, clip));
   return 0;
 }
 
@@ -117,6 +119,13 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
             drawText(canvas, c, clip, engine, glyphs, budget);
           } else if constexpr (std::is_same_v<T, MarkerBatch>) {
             drawMarkers(canvas, c, clip, budget);
+          } else if constexpr (std::is_same_v<T, FillPathCommand>) {
+            const PixelRect vis = visibleArea(canvas, clip);
+            if (options.antialias) {
+              fillPathSmooth(canvas, c, vis);
+            } else {
+              fillPath(canvas, c, vis);
+            }
           } else if constexpr (std::is_same_v<T, PushClipRect>) {
             pushClipRect(clips, canvas, c.rect);
           } else {

@@ -16,7 +16,7 @@ struct Canvas {
 };
 
 struct RenderOptions {
-  bool antialias = false;  // smooth edges for rects, polylines and markers (render/Antialias.h)
+  bool antialias = false;  // smooth edges for rects, polylines, markers (render/Antialias.h) and filled paths
   WorkBudget* budget = nullptr;  // charged with the pixels each primitive covers and the glyphs drawn
 };
 

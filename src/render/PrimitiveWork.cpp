@@ -32,4 +32,16 @@ std::uint64_t rectWork(const RectCommand& c, const PixelRect& vis) {
   return units;
 }
 
+std::uint64_t fillPathWork(const FillPathCommand& path, const PixelRect& vis) {
+  if (path.points.empty() || !vis.valid()) return 1;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const PointF& p : path.points) {
+    x0 = std::min<double>(x0, p.x), y0 = std::min<double>(y0, p.y);
+    x1 = std::max<double>(x1, p.x), y1 = std::max<double>(y1, p.y);
+  }
+  const double rows = std::max(0.0, std::min<double>(y1 + 1.0, vis.y1) - std::max<double>(y0 - 1.0, vis.y0));
+  const double edges = static_cast<double>(path.points.size()) * rows;
+  return workUnits(1.0 + edges + 2.0 * static_cast<double>(boxWork(x0, y0, x1, y1, vis)));
+}
+
 }  // namespace Tarquell

@@ -14,5 +14,8 @@ namespace Tarquell {
 std::uint64_t boxWork(double x0, double y0, double x1, double y1, const PixelRect& vis);
 
 std::uint64_t rectWork(const RectCommand& rect, const PixelRect& vis);
+// A filled path: each edge once per visible row it crosses, and the visible pixels of its box
+// twice (coverage, then the blend).
+std::uint64_t fillPathWork(const FillPathCommand& path, const PixelRect& vis);
 
 }  // namespace Tarquell

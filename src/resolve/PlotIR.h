@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "scene/CommandList.h"
 #include "scene/DrawRecords.h"
 #include "scene/Geometry.h"
 #include "scene/TextElement.h"
@@ -21,10 +22,18 @@ struct HistogramSeries {
   std::vector<PolylineCommand> lines;
 };
 
+// Ready commands (no clip commands), in drawing order; a layer's opacity is applied to them
+// when lowered.
+struct CommandGroup {
+  std::vector<DrawCommand> commands;
+  std::vector<float> dash;  // on/off lengths for its polylines (even count); empty: solid
+  bool unclipped = false;   // drawn over the whole panel, not only inside the data rectangle
+};
+
 struct ResolvedLayer {
   std::int32_t zIndex = 0;
   float opacity = 1.0f;
-  std::variant<ScatterSeries, HistogramSeries> series;
+  std::variant<ScatterSeries, HistogramSeries, CommandGroup> series;
 };
 
 struct ResolvedAxis {
@@ -46,6 +55,8 @@ struct ResolvedPanel {
 
 struct ResolvedLegend {
   RectCommand frame;
+  std::vector<RectCommand> swatches;  // drawn first, then the line samples, then the markers
+  std::vector<CommandGroup> lines;
   std::vector<MarkerBatch> icons;
   std::vector<TextElement> labels;
 };

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "scene/ShapeGeometry.h"
+#include "svg/SvgFillPath.h"
 #include "svg/SvgDocument.h"
 #include "svg/SvgFormat.h"
 
@@ -284,6 +285,7 @@ std::string renderSvg(const CommandList& commands, const StbTextEngine& engine, 
             if constexpr (std::is_same_v<T, RectCommand>) writeRect(doc, c);
             else if constexpr (std::is_same_v<T, PolylineCommand>) writePolyline(doc, c);
             else if constexpr (std::is_same_v<T, MarkerBatch>) writeMarkers(doc, c);
+            else if constexpr (std::is_same_v<T, FillPathCommand>) writeFillPath(doc, c);
             else writeSvgText(doc, c, engine);
           }
         },

@@ -19,9 +19,25 @@ enum class DefaultDocumentId {
   histogramStyle,
   histogramStats,
   histogramConfig,
+  lineMapping,
+  lineStyle,
+  lineStats,
+  lineConfig,
+  areaMapping,
+  areaStyle,
+  areaStats,
+  areaConfig,
+  ruleMapping,
+  ruleStyle,
+  ruleStats,
+  ruleConfig,
+  textMapping,
+  textStyle,
+  textStats,
+  textConfig,
 };
 
-inline constexpr std::size_t kDefaultDocumentCount = 13;
+inline constexpr std::size_t kDefaultDocumentCount = 29;
 
 struct DefaultDocumentText {
   DefaultDocumentId id;
