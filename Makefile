@@ -114,6 +114,7 @@ bench: $(VENV)/.module
 	$(PY) bench/bench_batch.py
 	$(PY) bench/bench_lines.py
 	$(PY) bench/bench_serve.py
+	$(PY) bench/hostile_inputs.py --budget 1000000000
 
 # The sanitized module is imported from build/asan ahead of the installed one; CPython is not
 # built with ASan, so its runtime is preloaded, and CPython's own exit-time "leaks" are not reported.

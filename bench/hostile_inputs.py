@@ -7,8 +7,8 @@ much memory the process ever held (peak resident set, ru_maxrss).
     python bench/hostile_inputs.py --budget 1000000000 [CASE ...]   # only under that work budget
     python bench/hostile_inputs.py --no-budget [CASE ...]            # only without one
 
-Each case runs twice, without a work budget and under one of 10^9 units (set_max_work), which
-every case must meet within a second with the budget message.
+Each case runs twice, without a work budget and under one of 10^9 units (set_max_work): under
+the budget each case renders or stops with "render work budget exceeded" in about a second.
 
 The "baseline" row is the interpreter with NumPy and the module rendering a tiny figure:
 the floor under every other row's memory.

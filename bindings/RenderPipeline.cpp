@@ -63,7 +63,7 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
     for (const BoundLayer& layer : bound.layers) {
       std::visit(
           [&](const auto& binding) {
-            // A rule made of constants alone names no dataset.
+            // A layer may draw without a dataset (a text or rule layer of fixed values).
             if constexpr (requires { binding.datasetIndex.has_value(); }) {
               if (binding.datasetIndex) rows += bound.datasets[*binding.datasetIndex].rowCount;
             } else {

@@ -373,6 +373,10 @@ Antialiaser::Antialiaser(const Canvas& canvas, WorkBudget* work)
 bool polylineCoversArea(const PolylineCommand& line, const PixelRect& vis) {
   if (!vis.valid() || line.points.size() < 2) return false;
   const std::int64_t h = stampHalf(line.width);
+  // Across its length a stamped segment is at most its stamp's diagonal wide, so a thin line
+  // cannot hold an area wider than that in every direction.
+  const std::int64_t side = 2 * std::min<std::int64_t>(h, std::int64_t{1} << 40) + 1;
+  if (2 * side < std::min<std::int64_t>(vis.x1 - vis.x0, vis.y1 - vis.y0)) return false;
   const double corners[4][2] = {{double(vis.x0), double(vis.y0)},
                                 {double(vis.x1), double(vis.y0)},
                                 {double(vis.x1), double(vis.y1)},

@@ -20,12 +20,11 @@ namespace Tarquell {
 
 namespace {
 
-// Text and lines are charged as they are drawn: glyph by glyph, and by the stamps or samples
-// a line takes.
+// Rectangles and filled paths are charged before they are drawn; text, lines and markers as they are drawn
+// (glyph by glyph, by the stamps or samples a line takes, marker by marker).
 std::uint64_t commandWork(const Canvas& canvas, const DrawCommand& command, const std::optional<PixelRect>& clip) {
-  const PixelRect vis = visibleArea(canvas, clip);
-  if (const auto* rect = std::get_if<RectCommand>(&command)) return rectWork(*rect, vis);
-  if (const auto* markers = std::get_if<MarkerBatch>(&command)) return markerWork(*markers, vis);
+  if (const auto* rect = std::get_if<RectCommand>(&command)) return rectWork(*rect, visibleArea(canvas, clip));
+  if (const auto* path = std::get_if<FillPathCommand>(&command)) return fillPathWork(*path, visibleArea(canvas, clip));
   return 0;
 }
 
@@ -83,7 +82,7 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
           ++times;
           ++k;
         }
-        fillRegionTimes(canvas, painters.get(line->color), vis, vis.x0, vis.y0, vis.x1, vis.y1, times);
+        fillAreaTimes(canvas, line->color, vis, times);
         continue;
       }
       if (smooth.draw(canvas, list[k], clip)) continue;
@@ -119,7 +118,7 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
           } else if constexpr (std::is_same_v<T, TextElement>) {
             drawText(canvas, c, clip, engine, glyphs, budget);
           } else if constexpr (std::is_same_v<T, MarkerBatch>) {
-            drawMarkers(canvas, c, clip);
+            drawMarkers(canvas, c, clip, budget);
           } else if constexpr (std::is_same_v<T, FillPathCommand>) {
             const PixelRect vis = visibleArea(canvas, clip);
             if (options.antialias) {

@@ -9,6 +9,7 @@
 
 #include "render/MarkerCoverage.h"
 #include "render/MarkerGeometry.h"
+#include "render/PrimitiveWork.h"
 #include "render/Region.h"
 #include "scene/WorkerThreads.h"
 
@@ -66,9 +67,14 @@ class MarkerPainter {
     return 0;
   }
 
-  void fillTimes(std::size_t i, std::size_t times, const PixelRect& vis) {
-    if (batch_.fills.size() != 1 && batch_.fills[i] != fill_->color()) fill_ = &palette_.get(batch_.fills[i]);
-    fillRegionTimes(canvas_, *fill_, vis, vis.x0, vis.y0, vis.x1, vis.y1, times);
+  void fillTimes(std::size_t i, std::size_t times, const PixelRect& vis) { fillAreaTimes(canvas_, fillOf(i), vis, times); }
+
+  // 1 and the pixels of `vis` in marker i's box, outline included.
+  std::uint64_t work(std::size_t i, const PixelRect& vis) {
+    float fx, fy;
+    if (!place(i, fx, fy)) return 1;
+    const double reach = static_cast<double>(r_) + (outlined_ ? static_cast<double>(batch_.strokeWidth) : 0.0);
+    return 1 + boxWork(fx - reach, fy - reach, fx + reach, fy + reach, vis);
   }
 
   void draw(std::size_t i, const PixelRect& vis) {
@@ -113,7 +119,8 @@ class MarkerPainter {
 
 }  // namespace
 
-void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<PixelRect>& clip) {
+void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<PixelRect>& clip,
+                 WorkBudget* budget) {
   if (batch.positions.empty()) return;
   checkBatch(batch);
   const PixelRect vis = visibleArea(canvas, clip);
@@ -123,6 +130,7 @@ void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<P
   const bool counted = batch.fills.size() == 1 && !outlined && coverageIsWorthIt(batch, vis);
   if (counted) {
     // Counting is order-free: a large batch is counted in parts on several threads.
+    if (budget) budget->charge(coverageWork(batch, vis));
     drawMarkersByCoverage(canvas, batch, vis);
     return;
   }
@@ -131,15 +139,21 @@ void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<P
   // the same order.
   const auto drawBand = [&](const PixelRect& band) {
     MarkerPainter painter(canvas, batch);
-    for (std::size_t i = painter.firstShown(band); i < batch.positions.size();) {
+    WorkMeter meter(budget);
+    std::size_t i = painter.firstShown(band);
+    meter.add(i);  // the markers hidden under an opaque one
+    while (i < batch.positions.size()) {
       const std::size_t run = painter.coveringRun(i, band);
       if (run > 1) {
+        if (budget) meter.add(run + boxWork(band.x0, band.y0, band.x1, band.y1, band));
         painter.fillTimes(i, run, band);
         i += run;
       } else {
+        if (budget) meter.add(painter.work(i, band));
         painter.draw(i++, band);
       }
     }
+    meter.flush();
   };
   const std::int64_t rows = vis.y1 - vis.y0;
   const unsigned threads =

@@ -167,6 +167,9 @@ Stamp stampAt(const VisibleSteps& v, const PixelRect& vis, std::int64_t h, std::
 }
 
 // What drawing the visible stamps one by one would cost, and the box they span.
+// The work of placing one stamp, in pixels of a plain fill.
+constexpr double kStampWork = 16.0;
+
 struct Plan {
   double stampPixels = 0.0;
   double stamps = 0.0;
@@ -296,7 +299,8 @@ void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba c
   // beyond, counting per pixel bounds the work by that box whatever the widths, steps and
   // number of lines.
   if (plan.stampPixels <= 4.0 * plan.boxPixels() + 65536.0) {
-    chargeWork(budget, workUnits(plan.stampPixels));
+    // Each stamp costs a few plain pixels' worth besides its own pixels.
+    chargeWork(budget, workUnits(plan.stampPixels + kStampWork * plan.stamps));
     Painter painter(color);
     forEachSegment([&](const VisibleSteps& v, std::int64_t h) { stampOneByOne(canvas, painter, vis, v, h); });
     return;

@@ -32,18 +32,16 @@ std::uint64_t rectWork(const RectCommand& c, const PixelRect& vis) {
   return units;
 }
 
-std::uint64_t markerWork(const MarkerBatch& batch, const PixelRect& vis) {
-  std::uint64_t units = 0;
-  const double stroke = batch.strokeWidth > 0.0f ? static_cast<double>(batch.strokeWidth) : 0.0;
-  for (std::size_t i = 0; i < batch.positions.size(); ++i) {
-    const double size = batch.sizes.empty() ? 1.0 : batch.sizes[batch.sizes.size() == 1 ? 0 : i];
-    const double r = std::max(size * 0.5, 0.5) + stroke;
-    const PointF p = batch.positions[i];
-    // Every marker costs a unit, seen or not.
-    const std::uint64_t marker = 1 + boxWork(p.x - r, p.y - r, p.x + r, p.y + r, vis);
-    units = units + marker < units ? UINT64_MAX : units + marker;
+std::uint64_t fillPathWork(const FillPathCommand& path, const PixelRect& vis) {
+  if (path.points.empty() || !vis.valid()) return 1;
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const PointF& p : path.points) {
+    x0 = std::min<double>(x0, p.x), y0 = std::min<double>(y0, p.y);
+    x1 = std::max<double>(x1, p.x), y1 = std::max<double>(y1, p.y);
   }
-  return units;
+  const double rows = std::max(0.0, std::min<double>(y1 + 1.0, vis.y1) - std::max<double>(y0 - 1.0, vis.y0));
+  const double edges = static_cast<double>(path.points.size()) * rows;
+  return workUnits(1.0 + edges + 2.0 * static_cast<double>(boxWork(x0, y0, x1, y1, vis)));
 }
 
 }  // namespace Tarquell

@@ -116,8 +116,8 @@ struct AxisSpec {
   TextStyle title = TextStyle::xAxisTitle();  // yDefaults() swaps in the y axis title
   AxisTitlePosition titlePosition = AxisTitlePosition::center;
   std::string scale = "linear";
-  std::optional<float> min;
-  std::optional<float> max;
+  std::optional<double> min;  // doubles: epoch seconds a minute apart must stay apart
+  std::optional<double> max;
   bool invert = false;
   bool grid = true;
   std::string gridColor = "#e0e0e0";

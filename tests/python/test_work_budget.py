@@ -6,6 +6,7 @@ import pathlib
 import pickle
 import sys
 
+import numpy as np
 import pytest
 
 import _tarquell
@@ -22,7 +23,8 @@ OVER = f"render work budget exceeded ({BUDGET} units)"
 
 def outlined_squares(rows):
     template, _ = hostile_inputs.CASES["outlined square markers size 1e9, 1000 markers"]
-    return template, {"d.x": [float(i) for i in range(rows)], "d.y": [float(i % 97) for i in range(rows)]}
+    x = np.arange(rows, dtype=float)
+    return template, {"d.x": x, "d.y": x % 97}
 
 
 def wide_lines():
@@ -36,42 +38,41 @@ def plot_of(make_plot, template, data=None):
     return plot
 
 
-# The costly templates of the robustness review, each with the render that was slow.
-@pytest.mark.parametrize("make, render", [
-    (lambda: (hostile_inputs.huge_tick_labels(1000), {}), lambda p: p.to_png()),
-    (lambda: (hostile_inputs.huge_tick_labels(1000, "verticalClockwise"), {}), lambda p: p.to_png()),
-    (lambda: outlined_squares(10**6), lambda p: p.to_png()),
-    (lambda: outlined_squares(10**6), lambda p: p.to_png(antialias=True)),
-], ids=["tick labels", "vertical tick labels", "square markers", "square markers smooth"])
-def test_costly_templates_stop_at_the_budget(make_plot, make, render):
-    template, data = make()
-    plot = plot_of(make_plot, template, data).set_max_work(BUDGET)
+# Tick labels 4096 pixels high over a canvas of the largest size: real work, stopped.
+@pytest.mark.parametrize("orientation", ["horizontal", "verticalClockwise"])
+def test_huge_tick_labels_stop_at_the_budget(make_plot, orientation):
+    plot = make_plot(hostile_inputs.huge_tick_labels(1000, orientation)).set_max_work(BUDGET)
     with pytest.raises(RuntimeError) as e:
-        render(plot)
+        plot.to_png()
     assert str(e.value) == OVER
 
 
-# Lines in one colour wider than the canvas cost one fill of it per run, smoothed or not.
+# Squares larger than the canvas and lines in one colour wider than it cost one fill of it per
+# run, smoothed or not: they render under the budget, as they render without it.
+@pytest.mark.parametrize("make", [lambda: outlined_squares(10**6), wide_lines], ids=["squares", "lines"])
 @pytest.mark.parametrize("antialias", [False, True])
-def test_canvas_wide_lines_render_under_the_budget(make_plot, antialias):
-    template, _ = wide_lines()
-    plot = make_plot(template)
-    assert plot.set_max_work(BUDGET).to_png(antialias=antialias) == plot.set_max_work(None).to_png(antialias=antialias)
+def test_canvas_wide_shapes_render_under_the_budget(make_plot, make, antialias):
+    template, data = make()
+    plot = plot_of(make_plot, template, data)
+    free = plot.to_png(antialias=antialias)
+    assert plot.set_max_work(BUDGET).to_png(antialias=antialias) == free
 
 
-def test_output_is_untouched(make_plot, tmp_path):
-    template, data = outlined_squares(10**5)
-    plot = plot_of(make_plot, template, data).set_max_work(10**5)
-    for name, write in [("out.png", plot.write_png), ("out.svg", plot.write_svg)]:
-        target = tmp_path / name
-        target.write_bytes(b"old contents")
-        with pytest.raises(RuntimeError, match=r"render work budget exceeded \(100000 units\)"):
-            write(str(target))
-        assert target.read_bytes() == b"old contents"
-        stream = io.BytesIO()
-        with pytest.raises(RuntimeError):
-            write(stream)
-        assert stream.getvalue() == b""
+# Stopped while drawing glyphs (PNG) or while laying out (SVG): nothing is written either way.
+@pytest.mark.parametrize("kind, limit", [("png", 5 * 10**8), ("svg", 500)])
+def test_output_is_untouched(make_plot, tmp_path, kind, limit):
+    plot = make_plot(hostile_inputs.huge_tick_labels(50)).set_max_work(limit)
+    write = plot.write_png if kind == "png" else plot.write_svg
+    target = tmp_path / f"out.{kind}"
+    target.write_bytes(b"old contents")
+    with pytest.raises(RuntimeError) as e:
+        write(str(target))
+    assert str(e.value) == f"render work budget exceeded ({limit} units)"
+    assert target.read_bytes() == b"old contents"
+    stream = io.BytesIO()
+    with pytest.raises(RuntimeError):
+        write(stream)
+    assert stream.getvalue() == b""
 
 
 @pytest.mark.parametrize("template", render_all.examples(), ids=lambda p: p.stem)
