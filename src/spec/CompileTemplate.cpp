@@ -132,7 +132,7 @@ DatasetSpec compileDataset(const TemplateNode& d, std::unordered_set<std::string
 }
 
 // An axis end: null, a number, or (for time axes) ISO 8601 text.
-void readAxisEnd(const TemplateNode& a, std::string_view key, std::optional<float>& number,
+void readAxisEnd(const TemplateNode& a, std::string_view key, std::optional<double>& number,
                  std::optional<double>& exact, std::optional<std::string>& text) {
   const rapidjson::Value* v = findMember(*a.value, key);
   if (v && v->IsString()) {
