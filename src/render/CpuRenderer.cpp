@@ -8,6 +8,7 @@
 
 #include "render/Antialias.h"
 #include "render/GlyphCache.h"
+#include "render/ImageDrawing.h"
 #include "render/Markers.h"
 #include "render/PixelBuffers.h"
 #include "render/Primitives.h"
@@ -82,6 +83,8 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
             drawText(canvas, c, clip, engine, glyphs);
           } else if constexpr (std::is_same_v<T, MarkerBatch>) {
             drawMarkers(canvas, c, clip);
+          } else if constexpr (std::is_same_v<T, ImageCommand>) {
+            drawImage(canvas, c, clip);
           } else if constexpr (std::is_same_v<T, PushClipRect>) {
             pushClipRect(clips, canvas, c.rect);
           } else {

@@ -1,0 +1,30 @@
+#pragma once
+// A grid of values as coloured cells: one image command, or for small grids one rectangle per
+// cell on the image's own whole-pixel cell edges, so the choice never changes a pixel.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "resolve/ColorMaps.h"
+#include "scene/DrawRecords.h"
+
+namespace Tarquell {
+
+// Grids of up to this many cells are drawn as rectangles, which get_commands shows one by one.
+inline constexpr std::uint64_t kMaxRectCells = 1024;
+
+// Colours of columns x rows values given bottom row first (row 0 the lowest y), returned top row
+// first as images run. Values without a colour (NaN) take `missing`, or stay clear.
+std::vector<Rgba> gridColors(std::span<const double> values, std::uint32_t columns, std::uint32_t rows,
+                             const ColorScale& scale, std::optional<Rgba> missing, float opacity);
+
+struct GridDrawing {
+  std::optional<ImageCommand> image;
+  std::vector<RectCommand> rects;
+};
+
+// The cells spread evenly over `rect`, top row first.
+GridDrawing drawGrid(std::vector<Rgba> cells, std::uint32_t columns, std::uint32_t rows, const RectF& rect);
+
+}  // namespace Tarquell
