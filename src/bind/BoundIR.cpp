@@ -1,5 +1,7 @@
 #include "bind/BoundIR.h"
 
+#include "bind/LayerBinders.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -15,12 +17,6 @@ namespace {
 constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("buildBoundIR: " + what); }
-
-// What binding needs of one dataset besides its BoundDataset.
-struct DatasetBinding {
-  const DatasetSpec* spec = nullptr;
-  std::unordered_map<std::string, std::uint32_t> boundIndex;  // field name -> index into fields
-};
 
 BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, DatasetBinding& binding) {
   BoundDataset bound;
@@ -56,66 +52,31 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
   return bound;
 }
 
-enum class FieldRefState { bound, unbound };
-
-struct FieldRef {
-  FieldRefState state = FieldRefState::unbound;
-  std::uint32_t index = 0;
+// Indexed by LayerKind.
+constexpr LayerBinder kBinders[kLayerKindCount] = {
+    {bindScatterLayer, scatterRequiredFields},
+    {bindHistogramLayer, histogramRequiredFields},
 };
 
+}  // namespace
+
+const LayerBinder* layerBinderFor(const std::string& type) {
+  const LayerTypeRow* row = findLayerType(type);
+  return row == nullptr ? nullptr : &kBinders[static_cast<std::size_t>(row->kind)];
+}
+
 // Empty or declared-but-unattached fields are unbound; undeclared fields are an error.
-FieldRef resolveField(const std::string& field, const std::string& layerPath, const char* suffix,
-                      const DatasetBinding& dataset) {
-  if (field.empty()) return {};
+std::optional<std::uint32_t> boundField(const LayerFields& layer, const std::string& field, const char* suffix) {
+  if (field.empty()) return std::nullopt;
+  const DatasetBinding& dataset = layer.dataset;
   if (dataset.spec->fields.find(field) == dataset.spec->fields.end()) {
-    fail("field " + quotedForMessage(field) + " at '" + layerPath + suffix + "' is not declared in dataset schema " +
-         quotedForMessage(dataset.spec->name));
+    fail("field " + quotedForMessage(field) + " at '" + layer.layerPath + suffix +
+         "' is not declared in dataset schema " + quotedForMessage(dataset.spec->name));
   }
   const auto bound = dataset.boundIndex.find(field);
-  if (bound == dataset.boundIndex.end()) return {};
-  return {FieldRefState::bound, bound->second};
+  if (bound == dataset.boundIndex.end()) return std::nullopt;
+  return bound->second;
 }
-
-std::optional<std::uint32_t> optionalIndex(const FieldRef& ref) {
-  if (ref.state == FieldRefState::bound) return ref.index;
-  return std::nullopt;
-}
-
-// Fills the layer's binding; false when a required channel leaves the layer undrawable.
-bool bindChannels(const LayerSpec& layer, const std::string& layerPath, std::uint32_t datasetIndex,
-                  const DatasetBinding& dataset, BoundLayer& out) {
-  if (layer.type == "scatter") {
-    const ScatterMapping& m = layer.scatterMapping;
-    ScatterBinding b;
-    b.datasetIndex = datasetIndex;
-    const FieldRef x = resolveField(m.x.field, layerPath, ".mapping.x.field", dataset);
-    if (x.state != FieldRefState::bound) return false;
-    const FieldRef y = resolveField(m.y.field, layerPath, ".mapping.y.field", dataset);
-    if (y.state != FieldRefState::bound) return false;
-    b.x = x.index;
-    b.y = y.index;
-    b.color = optionalIndex(resolveField(m.color.field, layerPath, ".mapping.color.field", dataset));
-    b.size = optionalIndex(resolveField(m.size.field, layerPath, ".mapping.size.field", dataset));
-    b.label = optionalIndex(resolveField(m.label.field, layerPath, ".mapping.label.field", dataset));
-    out.binding = b;
-    return true;
-  }
-  if (layer.type == "histogram") {
-    const HistogramMapping& m = layer.histogramMapping;
-    HistogramBinding b;
-    b.datasetIndex = datasetIndex;
-    b.dataAxis = m.data.axis;
-    const FieldRef data = resolveField(m.data.field, layerPath, ".mapping.data.field", dataset);
-    if (data.state != FieldRefState::bound) return false;
-    b.data = data.index;
-    b.color = optionalIndex(resolveField(m.color.field, layerPath, ".mapping.color.field", dataset));
-    out.binding = b;
-    return true;
-  }
-  fail("unsupported layer type " + quotedForMessage(layer.type) + " at '" + layerPath + ".type'");
-}
-
-}  // namespace
 
 BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
   BoundIR ir;
@@ -152,7 +113,9 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       bound.opacity = layer.opacity;
       bound.xRole = layer.axisData.x;
       bound.yRole = layer.axisData.y;
-      if (bindChannels(layer, layerPath, d, bindings[d], bound)) panelLayers.push_back(bound);
+      const LayerBinder* binder = layerBinderFor(layer.type);
+      if (binder == nullptr) fail("unsupported layer type " + quotedForMessage(layer.type) + " at '" + layerPath + ".type'");
+      if (binder->bind(layer, LayerFields{layerPath, d, bindings[d]}, bound)) panelLayers.push_back(bound);
     }
     // Drawing order within the panel; equal zIndex keeps template order.
     std::stable_sort(panelLayers.begin(), panelLayers.end(),

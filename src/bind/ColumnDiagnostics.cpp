@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bind/LayerBinders.h"
 #include "template/CloseMatches.h"
 #include "template/MessageText.h"
 
@@ -50,23 +51,14 @@ std::vector<std::string> findLayersWithoutColumns(const PlotSpec& spec, const Da
       if (!layer.visible || layer.dataset.empty()) continue;
       const DatasetSpec* dataset = findDataset(spec, layer.dataset);
       if (dataset == nullptr) continue;  // binding reports it
-      struct Required {
-        const std::string* field;
-        const char* at;
-      };
-      std::vector<Required> required;
-      if (layer.type == "scatter") {
-        required = {{&layer.scatterMapping.x.field, "mapping.x.field"},
-                    {&layer.scatterMapping.y.field, "mapping.y.field"}};
-      } else if (layer.type == "histogram") {
-        required = {{&layer.histogramMapping.data.field, "mapping.data.field"}};
-      }
+      const LayerBinder* binder = layerBinderFor(layer.type);
+      const std::vector<RequiredField> required = binder ? binder->requiredFields(layer) : std::vector<RequiredField>{};
       // A layer not fully mapped, or mapped to undeclared fields, draws nothing for other reasons.
-      const bool mapped = std::all_of(required.begin(), required.end(), [&](const Required& r) {
+      const bool mapped = std::all_of(required.begin(), required.end(), [&](const RequiredField& r) {
         return !r.field->empty() && dataset->fields.find(*r.field) != dataset->fields.end();
       });
       if (!mapped) continue;
-      for (const Required& r : required) {
+      for (const RequiredField& r : required) {
         const std::string& field = *r.field;
         if (store.find(DatasetKey{layer.dataset, field}) != store.end()) continue;
         messages.push_back("panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "] draws nothing: field " +

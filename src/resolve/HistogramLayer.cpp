@@ -7,9 +7,15 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
+#include "resolve/AxisDomains.h"
+#include "resolve/AxisTicks.h"
 #include "resolve/BinRule.h"
 #include "resolve/FieldAccess.h"
+#include "resolve/LayerResolvers.h"
+#include "resolve/ResolveError.h"
+#include "resolve/Scales.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "resolve/ScatterLayer.h"
@@ -386,6 +392,77 @@ ResolvedLayer resolveHistogramLayer(const LayerSpec& layer, const BoundLayer& bo
 
   result.series = std::move(series);
   return result;
+}
+
+}  // namespace Tarquell
+
+namespace Tarquell {
+
+void contributeHistogramDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared) {
+  const auto* histogram = std::get_if<HistogramBinding>(&in.bound.binding);
+  // The counts go on the axis across the data axis.
+  const bool dataOnX = !histogram || histogram->dataAxis == HistogramDataAxis::x;
+  markSlot(slots, in.xSlot, histogram && !dataOnX ? AxisMark::derived : AxisMark::data, in.panelIndex);
+  markSlot(slots, in.ySlot, histogram && dataOnX ? AxisMark::derived : AxisMark::data, in.panelIndex);
+  if (!histogram) return;
+
+  const std::string& layerPath = in.layerPath;
+  const LayerSpec& layer = in.layer;
+  HistogramPrecompute pre = precomputeHistogram(layer, *histogram, in.datasets, in.panelIndex, in.layerIndex);
+  if (histogram->datasetIndex >= in.datasets.size()) failResolve("histogram dataset index out of range at '" + layerPath + "'");
+  const BoundDataset& dataset = in.datasets[histogram->datasetIndex];
+  if (histogram->data >= dataset.fields.size()) {
+    failResolve("histogram data field index out of range at '" + layerPath + "'");
+  }
+  const float padding = layer.histogramConfig.domainPadding;
+  const AxisSlot dataSlot = dataOnX ? in.xSlot : in.ySlot;
+  const AxisSlot derivedSlot = dataOnX ? in.ySlot : in.xSlot;
+  // Bins are equal widths in value space; they would be unequal on a log axis.
+  if (isLogScale(axisSpecFor(in.panel, dataSlot))) {
+    failResolve("histogram data axis cannot use a log scale at '" + axisPathFor(in.panelIndex, dataSlot) + ".scale'");
+  }
+  slotState(slots, dataSlot)
+      .sources.push_back({dataset.fields[histogram->data], padding, layerPath, layerPath + ".mapping.data.field",
+                          layer.histogramMapping.data.field, true, pre.dataRange});
+  SlotState& derived = slotState(slots, derivedSlot);
+  derived.derived.any = true;
+  if (isLogScale(axisSpecFor(in.panel, derivedSlot))) {
+    for (const HistogramBinSeries& series : pre.bins) {
+      for (const double v : series.values) {
+        if (v > 0.0 && (derived.derived.minPositive == 0.0 || v < derived.derived.minPositive)) {
+          derived.derived.minPositive = v;
+        }
+      }
+    }
+  }
+  if (pre.maxValue > derived.derived.max) {
+    derived.derived.max = pre.maxValue;
+    derived.derived.padding = padding;
+  } else if (pre.maxValue == derived.derived.max && padding > derived.derived.padding) {
+    derived.derived.padding = padding;
+  }
+  prepared = std::move(pre);
+}
+
+std::optional<ResolvedLayer> resolveHistogram(const LayerResolveInput& in, LayerPrecompute& prepared) {
+  const auto* binding = std::get_if<HistogramBinding>(&in.bound.binding);
+  if (!binding) return std::nullopt;
+  // Every histogram the domain pass saw has its bins; this covers a layer it did not see.
+  if (!std::holds_alternative<HistogramPrecompute>(prepared)) {
+    prepared = precomputeHistogram(in.layer, *binding, in.datasets, in.panelIndex, in.layerIndex);
+  }
+  return resolveHistogramLayer(in.layer, in.bound, in.panelIndex, in.layerIndex, *binding, in.xDomain, in.yDomain,
+                               in.dataRect, in.xAxis, in.yAxis, std::get<HistogramPrecompute>(prepared));
+}
+
+LegendIcon histogramLegendIcon(const LayerSpec& layer, const std::string& layerPath) {
+  const HistogramStyle& style = layer.histogramStyle;
+  LegendIcon icon;
+  icon.kind = LegendIconKind::swatch;
+  icon.fill = parseColor(style.fillColor, layerPath + ".style.fillColor");
+  icon.stroke = parseColor(style.strokeColor, layerPath + ".style.strokeColor");
+  icon.strokeWidth = style.strokeWidth;
+  return icon;
 }
 
 }  // namespace Tarquell

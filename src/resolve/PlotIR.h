@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "scene/CommandList.h"
 #include "scene/DrawRecords.h"
 #include "scene/Geometry.h"
 #include "scene/TextElement.h"
@@ -21,10 +22,16 @@ struct HistogramSeries {
   std::vector<PolylineCommand> lines;
 };
 
+// Ready commands (no clip commands), in drawing order; a layer's opacity is applied to them
+// when lowered.
+struct CommandGroup {
+  std::vector<DrawCommand> commands;
+};
+
 struct ResolvedLayer {
   std::int32_t zIndex = 0;
   float opacity = 1.0f;
-  std::variant<ScatterSeries, HistogramSeries> series;
+  std::variant<ScatterSeries, HistogramSeries, CommandGroup> series;
 };
 
 struct ResolvedAxis {

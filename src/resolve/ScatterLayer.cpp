@@ -7,13 +7,19 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "resolve/AxisDomains.h"
+#include "resolve/AxisTicks.h"
 #include "resolve/FieldAccess.h"
+#include "resolve/LayerResolvers.h"
+#include "resolve/LogScale.h"
+#include "resolve/ResolveError.h"
 #include "resolve/Scales.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
@@ -552,6 +558,50 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
 
   result.series = std::move(series);
   return result;
+}
+
+}  // namespace Tarquell
+
+namespace Tarquell {
+
+void contributeScatterDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute&) {
+  markSlot(slots, in.xSlot, AxisMark::data, in.panelIndex);
+  markSlot(slots, in.ySlot, AxisMark::data, in.panelIndex);
+  const auto* scatter = std::get_if<ScatterBinding>(&in.bound.binding);
+  if (!scatter) return;
+  const std::string& layerPath = in.layerPath;
+  if (scatter->datasetIndex >= in.datasets.size()) failResolve("scatter dataset index out of range at '" + layerPath + "'");
+  const BoundDataset& dataset = in.datasets[scatter->datasetIndex];
+  if (scatter->x >= dataset.fields.size() || scatter->y >= dataset.fields.size()) {
+    failResolve("scatter field index out of range at '" + layerPath + "'");
+  }
+  const float padding = in.layer.scatterConfig.domainPadding;
+  const ScatterMapping& mapping = in.layer.scatterMapping;
+  slotState(slots, in.xSlot)
+      .sources.push_back({dataset.fields[scatter->x], padding, layerPath, layerPath + ".mapping.x.field",
+                          mapping.x.field, false, {}});
+  slotState(slots, in.ySlot)
+      .sources.push_back({dataset.fields[scatter->y], padding, layerPath, layerPath + ".mapping.y.field",
+                          mapping.y.field, false, {}});
+}
+
+std::optional<ResolvedLayer> resolveScatter(const LayerResolveInput& in, LayerPrecompute&) {
+  const auto* binding = std::get_if<ScatterBinding>(&in.bound.binding);
+  if (!binding) return std::nullopt;
+  return resolveScatterLayer(in.layer, in.bound, in.panelIndex, in.layerIndex, *binding, in.datasets, in.xDomain,
+                             in.yDomain, in.dataRect, in.xAxis, in.yAxis);
+}
+
+LegendIcon scatterLegendIcon(const LayerSpec& layer, const std::string& layerPath) {
+  const ScatterStyle& style = layer.scatterStyle;
+  LegendIcon icon;
+  icon.kind = LegendIconKind::marker;
+  icon.shape = parseMarkerShape(style.markerShape, layerPath + ".style.markerShape");
+  icon.fill = parseColor(style.fillColor, layerPath + ".style.fillColor");
+  icon.stroke = parseColor(style.strokeColor, layerPath + ".style.strokeColor");
+  icon.strokeWidth = style.strokeWidth;
+  icon.size = style.markerSize;
+  return icon;
 }
 
 }  // namespace Tarquell

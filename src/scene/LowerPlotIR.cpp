@@ -21,6 +21,21 @@ Rgba withOpacity(Rgba color, float opacity) {
   return color;
 }
 
+// Scales every colour of a layer's command by the layer opacity.
+void applyOpacity(DrawCommand& command, float opacity) {
+  if (auto* rect = std::get_if<RectCommand>(&command)) {
+    rect->fill = withOpacity(rect->fill, opacity);
+    rect->stroke = withOpacity(rect->stroke, opacity);
+  } else if (auto* line = std::get_if<PolylineCommand>(&command)) {
+    line->color = withOpacity(line->color, opacity);
+  } else if (auto* text = std::get_if<TextElement>(&command)) {
+    text->color = withOpacity(text->color, opacity);
+  } else if (auto* markers = std::get_if<MarkerBatch>(&command)) {
+    for (Rgba& fill : markers->fills) fill = withOpacity(fill, opacity);
+    markers->stroke = withOpacity(markers->stroke, opacity);
+  }
+}
+
 // The records are moved, not copied: a scatter's positions can be hundreds of MiB.
 void lowerLayer(ResolvedLayer& layer, std::vector<DrawCommand>& commands) {
   const float opacity = clampOpacity(layer.opacity);
@@ -39,6 +54,11 @@ void lowerLayer(ResolvedLayer& layer, std::vector<DrawCommand>& commands) {
     for (PolylineCommand& line : histogram->lines) {
       line.color = withOpacity(line.color, opacity);
       commands.emplace_back(std::move(line));
+    }
+  } else if (auto* drawn = std::get_if<CommandGroup>(&layer.series)) {
+    for (DrawCommand& command : drawn->commands) {
+      applyOpacity(command, opacity);
+      commands.push_back(std::move(command));
     }
   }
 }
@@ -81,6 +101,8 @@ std::size_t commandCount(const PlotIR& plot) {
         n += scatter->batches.size();
       } else if (const auto* histogram = std::get_if<HistogramSeries>(&layer.series)) {
         n += histogram->bars.size() + histogram->lines.size();
+      } else if (const auto* drawn = std::get_if<CommandGroup>(&layer.series)) {
+        n += drawn->commands.size();
       }
     }
   }

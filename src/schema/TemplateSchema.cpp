@@ -18,6 +18,7 @@
 #include "spec/Enums.h"
 #include "spec/TemplateEnumParsers.h"
 #include "template/DefaultDocuments.h"
+#include "template/LayerTypes.h"
 
 namespace Tarquell {
 
@@ -39,8 +40,6 @@ constexpr Context kRootContext{"", "", ""};
 constexpr Context kLegendContext{R"({"figure":{"legends":[)", "]}}", ""};
 constexpr Context kLegendElementContext{R"({"figure":{"legends":[{"legendElements":[)", "]}]}}", ""};
 constexpr Context kPanelContext{R"({"panels":[)", "]}", ""};
-constexpr Context kScatterContext{R"({"panels":[{"layers":[)", "]}]}", R"("type":"scatter")"};
-constexpr Context kHistogramContext{R"({"panels":[{"layers":[)", "]}]}", R"("type":"histogram")"};
 
 // The compiler's verdict on a template whose object at `keys` holds `probe`; the message of a
 // refusal goes to `message`.
@@ -300,7 +299,7 @@ Value datasetsSchema(Allocator& a) {
 
 Value layersSchema(Allocator& a) {
   Value oneOf(rapidjson::kArrayType);
-  oneOf.PushBack(ref("scatterLayer", a), a).PushBack(ref("histogramLayer", a), a);
+  for (const LayerTypeRow& row : kLayerTypes) oneOf.PushBack(ref(std::string(row.name) + "Layer", a), a);
   Value item(rapidjson::kObjectType);
   add(item, "oneOf", std::move(oneOf), a);
   return arrayOf(std::move(item), a);
@@ -387,18 +386,15 @@ Value documentSchema(DefaultDocumentId id, const Context& ctx, std::string_view 
 }
 
 // A layer's defaults: the layer document with the four parts of its type filled in.
-Value layerSchema(std::string_view type, const Context& ctx, Allocator& a) {
-  const bool scatter = type == "scatter";
+Value layerSchema(const LayerTypeRow& row, Allocator& a) {
+  const std::string_view type = row.name;
+  const bool scatter = row.kind == LayerKind::scatter;
+  const std::string base = "\"type\":\"" + std::string(type) + "\"";
+  const Context ctx{R"({"panels":[{"layers":[)", "]}]}", base};
   rapidjson::Document layer = parseDefaults(DefaultDocumentId::layer);
-  const std::pair<std::string_view, DefaultDocumentId> parts[] = {
-      {"mapping", scatter ? DefaultDocumentId::scatterMapping : DefaultDocumentId::histogramMapping},
-      {"style", scatter ? DefaultDocumentId::scatterStyle : DefaultDocumentId::histogramStyle},
-      {"stats", scatter ? DefaultDocumentId::scatterStats : DefaultDocumentId::histogramStats},
-      {"config", scatter ? DefaultDocumentId::scatterConfig : DefaultDocumentId::histogramConfig},
-  };
-  for (const auto& [member, id] : parts) {
-    rapidjson::Document part = parseDefaults(id);
-    layer[Value(rapidjson::StringRef(member.data(), member.size()))].CopyFrom(part, layer.GetAllocator());
+  for (const char* member : {"mapping", "style", "stats", "config"}) {
+    rapidjson::Document part = parseDefaults(layerPartDocument(row, member));
+    layer[Value(rapidjson::StringRef(member))].CopyFrom(part, layer.GetAllocator());
   }
   std::vector<std::string_view> keys;
   Value s = objectSchema(layer, ctx, keys, "layers", a);
@@ -446,8 +442,7 @@ std::string templateSchemaJson() {
   add(defs, "legendElement",
       documentSchema(DefaultDocumentId::legendElement, kLegendElementContext, "legendElements", a), a);
   add(defs, "panel", documentSchema(DefaultDocumentId::panel, kPanelContext, "panels", a), a);
-  add(defs, "scatterLayer", layerSchema("scatter", kScatterContext, a), a);
-  add(defs, "histogramLayer", layerSchema("histogram", kHistogramContext, a), a);
+  for (const LayerTypeRow& row : kLayerTypes) add(defs, std::string(row.name) + "Layer", layerSchema(row, a), a);
   add(schema, "$defs", std::move(defs), a);
 
   rapidjson::StringBuffer buffer;

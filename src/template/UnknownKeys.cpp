@@ -5,6 +5,7 @@
 #include "template/CloseMatches.h"
 #include "template/JsonLimits.h"
 #include "template/JsonText.h"
+#include "template/LayerTypes.h"
 #include "template/MessageText.h"
 #include "template/Normalize.h"
 
@@ -102,13 +103,9 @@ class Walker {
       if (!type->value.IsString()) return &kUnchecked;
       typeText = keyOf(type->value);
     }
-    const bool scatter = typeText == "scatter";
-    if (!scatter && typeText != "histogram") return &kUnchecked;
-    using Id = DefaultDocumentId;
-    if (part == "mapping") return &defaults_[scatter ? Id::scatterMapping : Id::histogramMapping];
-    if (part == "style") return &defaults_[scatter ? Id::scatterStyle : Id::histogramStyle];
-    if (part == "stats") return &defaults_[scatter ? Id::scatterStats : Id::histogramStats];
-    return &defaults_[scatter ? Id::scatterConfig : Id::histogramConfig];
+    const LayerTypeRow* row = findLayerType(typeText);
+    if (row == nullptr) return &kUnchecked;
+    return &defaults_[layerPartDocument(*row, part)];
   }
 
   static bool isKnownTextKey(const Value& defaults, std::string_view key) {

@@ -1,0 +1,19 @@
+#pragma once
+// Each layer type reads its own blocks ("mapping", "style", "stats", "config") of a layer
+// object; compileLayer picks the reader by the layer's type.
+#include <string_view>
+
+#include "spec/PlotSpec.h"
+#include "spec/TemplateReaders.h"
+#include "template/LayerTypes.h"
+
+namespace Tarquell {
+
+// Shared readers of the blocks; absent keys keep the target.
+void readFieldName(const TemplateNode& parent, std::string_view key, std::string& field);
+void readColorMapping(const TemplateNode& parent, std::string_view key, ColorMapping& target);
+
+void compileScatterBlocks(const TemplateNode& layer, LayerSpec& target);
+void compileHistogramBlocks(const TemplateNode& layer, LayerSpec& target);
+
+}  // namespace Tarquell
