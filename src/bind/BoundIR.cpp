@@ -56,6 +56,7 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
 constexpr LayerBinder kBinders[kLayerKindCount] = {
     {bindScatterLayer, scatterRequiredFields},
     {bindHistogramLayer, histogramRequiredFields},
+    {bindHeatmapLayer, heatmapRequiredFields},
 };
 
 }  // namespace

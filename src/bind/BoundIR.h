@@ -32,6 +32,13 @@ struct HistogramBinding {
   std::optional<std::uint32_t> color;
 };
 
+struct HeatmapBinding {
+  std::uint32_t datasetIndex = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::optional<std::uint32_t> value;
+};
+
 struct BoundLayer {
   std::uint32_t panelIndex = 0;
   std::uint32_t layerIndex = 0;
@@ -39,7 +46,7 @@ struct BoundLayer {
   float opacity = 1.0f;
   AxisRole xRole = AxisRole::primary;
   AxisRole yRole = AxisRole::primary;
-  std::variant<ScatterBinding, HistogramBinding> binding;
+  std::variant<ScatterBinding, HistogramBinding, HeatmapBinding> binding;
 };
 
 struct BoundIR {

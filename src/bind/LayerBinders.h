@@ -50,5 +50,7 @@ bool bindScatterLayer(const LayerSpec& layer, const LayerFields& fields, BoundLa
 std::vector<RequiredField> scatterRequiredFields(const LayerSpec& layer);
 bool bindHistogramLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
 std::vector<RequiredField> histogramRequiredFields(const LayerSpec& layer);
+bool bindHeatmapLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
+std::vector<RequiredField> heatmapRequiredFields(const LayerSpec& layer);
 
 }  // namespace Tarquell

@@ -8,18 +8,15 @@
 namespace Tarquell {
 
 std::vector<Rgba> gridColors(std::span<const double> values, std::uint32_t columns, std::uint32_t rows,
-                             const ColorScale& scale, std::optional<Rgba> missing, float opacity) {
+                             const ColorScale& scale, std::optional<Rgba> missing, bool flipX, bool flipY) {
   const Rgba clear{0, 0, 0, 0};
-  const float a = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
   std::vector<Rgba> out(std::size_t{columns} * rows, clear);
   for (std::uint32_t row = 0; row < rows; ++row) {
     const std::size_t from = std::size_t{row} * columns;
-    const std::size_t to = std::size_t{rows - 1 - row} * columns;
+    const std::size_t to = std::size_t{flipY ? row : rows - 1 - row} * columns;
     for (std::uint32_t c = 0; c < columns; ++c) {
       const double v = from + c < values.size() ? values[from + c] : std::nan("");
-      Rgba color = colorOf(scale, v).value_or(missing.value_or(clear));
-      color.a = static_cast<std::uint8_t>(std::lround(static_cast<float>(color.a) * a));
-      out[to + c] = color;
+      out[to + (flipX ? columns - 1 - c : c)] = colorOf(scale, v).value_or(missing.value_or(clear));
     }
   }
   return out;

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "resolve/ColorMaps.h"
 #include "scene/DrawRecords.h"
+#include "spec/PlotSpec.h"
 
 namespace Tarquell {
 
@@ -15,9 +17,16 @@ namespace Tarquell {
 inline constexpr std::uint64_t kMaxRectCells = 1024;
 
 // Colours of columns x rows values given bottom row first (row 0 the lowest y), returned top row
-// first as images run. Values without a colour (NaN) take `missing`, or stay clear.
+// first as images run; `flipX` puts the first column on the right (an x axis running leftwards),
+// `flipY` the first row at the top (a y axis running downwards). Values without a colour (NaN)
+// take `missing`, or stay clear.
 std::vector<Rgba> gridColors(std::span<const double> values, std::uint32_t columns, std::uint32_t rows,
-                             const ColorScale& scale, std::optional<Rgba> missing, float opacity);
+                             const ColorScale& scale, std::optional<Rgba> missing, bool flipX = false,
+                             bool flipY = false);
+
+// The colour scale a style block describes; an empty domain spans the finite values given (the
+// positive ones on a log scale). Errors name '<path>.domain'.
+ColorScale colorScaleOf(const ColorScaleSpec& spec, const std::vector<double>& values, const std::string& path);
 
 struct GridDrawing {
   std::optional<ImageCommand> image;

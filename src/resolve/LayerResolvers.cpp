@@ -10,6 +10,7 @@ namespace {
 constexpr LayerResolver kResolvers[kLayerKindCount] = {
     {contributeScatterDomains, resolveScatter, scatterLegendIcon},
     {contributeHistogramDomains, resolveHistogram, histogramLegendIcon},
+    {contributeHeatmapDomains, resolveHeatmap, heatmapLegendIcon},
 };
 static_assert(std::variant_size_v<decltype(BoundLayer::binding)> == kLayerKindCount);
 

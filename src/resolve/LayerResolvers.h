@@ -75,4 +75,8 @@ void contributeHistogramDomains(const LayerDomainInput& in, DomainSlots& slots, 
 std::optional<ResolvedLayer> resolveHistogram(const LayerResolveInput& in, LayerPrecompute& prepared);
 LegendIcon histogramLegendIcon(const LayerSpec& layer, const std::string& layerPath);
 
+void contributeHeatmapDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared);
+std::optional<ResolvedLayer> resolveHeatmap(const LayerResolveInput& in, LayerPrecompute& prepared);
+LegendIcon heatmapLegendIcon(const LayerSpec& layer, const std::string& layerPath);
+
 }  // namespace Tarquell

@@ -33,6 +33,8 @@ void applyOpacity(DrawCommand& command, float opacity) {
   } else if (auto* markers = std::get_if<MarkerBatch>(&command)) {
     for (Rgba& fill : markers->fills) fill = withOpacity(fill, opacity);
     markers->stroke = withOpacity(markers->stroke, opacity);
+  } else if (auto* image = std::get_if<ImageCommand>(&command)) {
+    for (Rgba& cell : image->cells) cell = withOpacity(cell, opacity);
   }
 }
 

@@ -15,6 +15,7 @@ constexpr std::string_view kVAligns[] = {"top", "middle", "center", "bottom"};
 constexpr std::string_view kScales[] = {"linear", "log"};
 constexpr std::string_view kScatterMappingTypes[] = {"bins", "contiguous"};
 constexpr std::string_view kHistogramMappingTypes[] = {"bins"};
+constexpr std::string_view kAggregates[] = {"count", "sum", "mean"};
 
 constexpr EnumVocabulary kMarkerShape{"marker shape", TextFolding::trimLower, false, kMarkerShapes};
 constexpr EnumVocabulary kHAlign{"horizontal align", TextFolding::trimLower, false, kHAligns};
@@ -24,6 +25,7 @@ constexpr EnumVocabulary kScatterMappingType{"scatter mapping type", TextFolding
                                              kScatterMappingTypes};
 constexpr EnumVocabulary kHistogramMappingType{"histogram color mapping type", TextFolding::trimLower, true,
                                                kHistogramMappingTypes};
+constexpr EnumVocabulary kAggregate{"heatmap aggregate", TextFolding::trimLower, false, kAggregates};
 
 const EnumVocabulary* vocabularyNamed(std::string_view name) {
   for (const EnumVocabulary& v : enumVocabularies()) {
@@ -196,6 +198,16 @@ constexpr Description kDescriptions[] = {
     {"", "binCount", "Number of bins, at most 100000 (bins x colour categories at most 1000000)."},
     {"", "valueMode", "What the bar heights show."},
     {"", "showEmptyBins", "Whether bins without values are drawn."},
+    {"", "value", "Field whose values each cell sums or averages."},
+    {"", "scheme", "Colour map: viridis, magma, inferno, plasma, cividis, greys, blues, or rdbu (diverging)."},
+    {"style", "scale", "How values spread over the colour map: linear, or log (positive values only)."},
+    {"", "reverse", "Whether the colour map runs from its high end down to its low end."},
+    {"", "midpoint", "Value placed at the colour map's centre (for diverging maps), or null."},
+    {"", "domain", "Values at the colour map's two ends: [] for the range of the data, or [low, high]."},
+    {"", "missingColor", "Colour of cells that no row falls into; empty leaves them clear."},
+    {"", "binCountX", "Number of bins along x; binCountX x binCountY is at most 16777216."},
+    {"", "binCountY", "Number of bins along y; binCountX x binCountY is at most 16777216."},
+    {"", "aggregate", "What colours a cell: the count of its rows, or the sum or mean of their value field."},
 };
 
 }  // namespace
@@ -210,6 +222,7 @@ const EnumVocabulary* styleVocabulary(SchemaKey key) {
     return &kScatterMappingType;
   }
   if (key.name == "type" && key.parent == "colorMapping-histogram") return &kHistogramMappingType;
+  if (key.name == "aggregate") return &kAggregate;
   return nullptr;
 }
 
@@ -230,6 +243,10 @@ NumberBounds numberBounds(SchemaKey key) {
   if (n == "binCount") {
     b.minimum = 1.0;
     b.maximum = static_cast<double>(kMaxHistogramBins);
+  }
+  if (n == "binCountX" || n == "binCountY") {
+    b.minimum = 1.0;
+    b.maximum = static_cast<double>(kMaxHeatmapCells);
   }
   if (n == "fontSize") {
     b.minimum = 0.0;

@@ -15,6 +15,7 @@ using BlockCompiler = void (*)(const TemplateNode& layer, LayerSpec& target);
 constexpr BlockCompiler kBlockCompilers[kLayerKindCount] = {
     compileScatterBlocks,
     compileHistogramBlocks,
+    compileHeatmapBlocks,
 };
 
 void readAxisData(const TemplateNode& layer, AxisData& target) {

@@ -15,5 +15,8 @@ void readColorMapping(const TemplateNode& parent, std::string_view key, ColorMap
 
 void compileScatterBlocks(const TemplateNode& layer, LayerSpec& target);
 void compileHistogramBlocks(const TemplateNode& layer, LayerSpec& target);
+void compileHeatmapBlocks(const TemplateNode& layer, LayerSpec& target);
+// The keys of a continuous colour scale (scheme, scale, reverse, midpoint, domain) in `node`.
+void readColorScale(const TemplateNode& node, ColorScaleSpec& target);
 
 }  // namespace Tarquell

@@ -218,6 +218,33 @@ struct HistogramConfig {
   float domainPadding = 0.05f;
 };
 
+struct HeatmapMapping {
+  FieldRef x;
+  FieldRef y;
+  FieldRef value;
+};
+
+// A continuous colour scale: the ramp, how values spread over it, and its domain (empty: the
+// data's range; otherwise [low, high]).
+struct ColorScaleSpec {
+  ColorScheme scheme = ColorScheme::viridis;
+  ColorScaleKind scale = ColorScaleKind::linear;
+  bool reverse = false;
+  std::optional<double> midpoint;
+  std::vector<double> domain;
+};
+
+struct HeatmapStyle {
+  ColorScaleSpec color;
+  std::string missingColor;  // empty: cells without rows stay clear
+};
+
+struct HeatmapConfig {
+  std::uint32_t binCountX = 50;
+  std::uint32_t binCountY = 50;
+  std::string aggregate = "count";
+};
+
 struct LayerSpec {
   std::string id = "layer_1";
   std::string type = "scatter";
@@ -234,6 +261,9 @@ struct LayerSpec {
   HistogramStyle histogramStyle;
   HistogramStats histogramStats;
   HistogramConfig histogramConfig;
+  HeatmapMapping heatmapMapping;
+  HeatmapStyle heatmapStyle;
+  HeatmapConfig heatmapConfig;
 };
 
 struct PanelSpec {

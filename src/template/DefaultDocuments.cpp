@@ -106,6 +106,15 @@ constexpr std::string_view kHistogramStats =
 constexpr std::string_view kHistogramConfig =
     R"({"binCount":20,"valueMode":"count","showEmptyBins":false,"domainPadding":0.05})";
 
+constexpr std::string_view kHeatmapMapping = R"({"x":{"field":""},"y":{"field":""},"value":{"field":""}})";
+
+constexpr std::string_view kHeatmapStyle =
+    R"({"scheme":"viridis","scale":"linear","reverse":false,"midpoint":null,"domain":[],"missingColor":""})";
+
+constexpr std::string_view kHeatmapStats = R"({})";
+
+constexpr std::string_view kHeatmapConfig = R"({"binCountX":50,"binCountY":50,"aggregate":"count"})";
+
 #undef TQ_AXIS
 #undef TQ_TICK_LABEL
 #undef TQ_Y_AXIS_TITLE
@@ -130,6 +139,10 @@ constexpr DefaultDocumentText kDocuments[kDefaultDocumentCount] = {
     {DefaultDocumentId::histogramStyle, "normalizeTemplate: histogram style defaults", kHistogramStyle},
     {DefaultDocumentId::histogramStats, "normalizeTemplate: histogram stats defaults", kHistogramStats},
     {DefaultDocumentId::histogramConfig, "normalizeTemplate: histogram config defaults", kHistogramConfig},
+    {DefaultDocumentId::heatmapMapping, "normalizeTemplate: heatmap mapping defaults", kHeatmapMapping},
+    {DefaultDocumentId::heatmapStyle, "normalizeTemplate: heatmap style defaults", kHeatmapStyle},
+    {DefaultDocumentId::heatmapStats, "normalizeTemplate: heatmap stats defaults", kHeatmapStats},
+    {DefaultDocumentId::heatmapConfig, "normalizeTemplate: heatmap config defaults", kHeatmapConfig},
 };
 
 constexpr bool documentsIndexedById() {
@@ -149,7 +162,9 @@ const std::array<DefaultDocumentId, kDefaultDocumentCount>& defaultDocumentParse
       DefaultDocumentId::legendElement,  DefaultDocumentId::legend,         DefaultDocumentId::scatterMapping,
       DefaultDocumentId::scatterStyle,   DefaultDocumentId::scatterStats,   DefaultDocumentId::scatterConfig,
       DefaultDocumentId::histogramMapping, DefaultDocumentId::histogramStyle, DefaultDocumentId::histogramStats,
-      DefaultDocumentId::histogramConfig, DefaultDocumentId::layer,         DefaultDocumentId::panel,
+      DefaultDocumentId::histogramConfig, DefaultDocumentId::heatmapMapping, DefaultDocumentId::heatmapStyle,
+      DefaultDocumentId::heatmapStats,   DefaultDocumentId::heatmapConfig,  DefaultDocumentId::layer,
+      DefaultDocumentId::panel,
       DefaultDocumentId::master,
   };
   return order;

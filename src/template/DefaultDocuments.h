@@ -19,9 +19,13 @@ enum class DefaultDocumentId {
   histogramStyle,
   histogramStats,
   histogramConfig,
+  heatmapMapping,
+  heatmapStyle,
+  heatmapStats,
+  heatmapConfig,
 };
 
-inline constexpr std::size_t kDefaultDocumentCount = 13;
+inline constexpr std::size_t kDefaultDocumentCount = 17;
 
 struct DefaultDocumentText {
   DefaultDocumentId id;

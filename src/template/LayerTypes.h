@@ -11,7 +11,7 @@
 
 namespace Tarquell {
 
-enum class LayerKind : std::uint8_t { scatter = 0, histogram = 1 };
+enum class LayerKind : std::uint8_t { scatter = 0, histogram = 1, heatmap = 2 };
 
 struct LayerTypeRow {
   LayerKind kind;
@@ -23,11 +23,13 @@ struct LayerTypeRow {
 };
 
 // Indexed by LayerKind. A layer without a "type" is a scatter layer (the first row).
-inline constexpr std::array<LayerTypeRow, 2> kLayerTypes = {{
+inline constexpr std::array<LayerTypeRow, 3> kLayerTypes = {{
     {LayerKind::scatter, "scatter", DefaultDocumentId::scatterMapping, DefaultDocumentId::scatterStyle,
      DefaultDocumentId::scatterStats, DefaultDocumentId::scatterConfig},
     {LayerKind::histogram, "histogram", DefaultDocumentId::histogramMapping, DefaultDocumentId::histogramStyle,
      DefaultDocumentId::histogramStats, DefaultDocumentId::histogramConfig},
+    {LayerKind::heatmap, "heatmap", DefaultDocumentId::heatmapMapping, DefaultDocumentId::heatmapStyle,
+     DefaultDocumentId::heatmapStats, DefaultDocumentId::heatmapConfig},
 }};
 
 inline constexpr std::size_t kLayerKindCount = kLayerTypes.size();

@@ -22,16 +22,18 @@ ColorScale greys(double lo, double hi) {
   return s;
 }
 
-TEST(GridColors, TopRowFirstMissingAndOpacity) {
+TEST(GridColors, TopRowFirstFlipsAndMissing) {
   // 2 x 2, bottom row first: (0, 1) at the bottom, (NaN, 3) at the top.
   const std::vector<double> values{0, 1, kNaN, 3};
-  const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
-  const std::vector<Rgba> plain = gridColors(values, 2, 2, greys(0, 3), std::nullopt, 1.0f);
-  EXPECT_EQ(plain, (std::vector<Rgba>{Rgba{0, 0, 0, 0}, black, white, rampColor(ColorScheme::greys, 1.0 / 3.0)}));
+  const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255}, clear{0, 0, 0, 0};
+  const Rgba third = rampColor(ColorScheme::greys, 1.0 / 3.0);
+  EXPECT_EQ(gridColors(values, 2, 2, greys(0, 3), std::nullopt), (std::vector<Rgba>{clear, black, white, third}));
+  EXPECT_EQ(gridColors(values, 2, 2, greys(0, 3), std::nullopt, true, false),
+            (std::vector<Rgba>{black, clear, third, white}));
+  EXPECT_EQ(gridColors(values, 2, 2, greys(0, 3), std::nullopt, false, true),
+            (std::vector<Rgba>{white, third, clear, black}));
   const Rgba missing{200, 0, 0, 255};
-  const std::vector<Rgba> faded = gridColors(values, 2, 2, greys(0, 3), missing, 0.5f);
-  EXPECT_EQ(faded[0], (Rgba{200, 0, 0, 128}));
-  EXPECT_EQ(faded[2], (Rgba{255, 255, 255, 128}));
+  EXPECT_EQ(gridColors(values, 2, 2, greys(0, 3), missing)[0], missing);
 }
 
 TEST(DrawGrid, SmallGridsAreRectanglesOnWholePixelEdges) {

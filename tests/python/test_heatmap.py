@@ -1,0 +1,133 @@
+"""Heatmap layers end to end: 2-D histograms of two numeric fields as one image command (or
+rectangles for small grids), coloured by a colour map, from NumPy, pandas and polars."""
+import numpy as np
+import pandas as pd
+import polars as pl
+import pytest
+
+import _tarquell
+
+CLEAR, WHITE, BLACK = (0, 0, 0, 0), (255, 255, 255, 255), (0, 0, 0, 255)
+NO_PADDING = {"left": 0, "right": 0, "top": 0, "bottom": 0}
+
+
+def template(style=None, config=None, mapping=None, axes=None, width=120, height=100):
+    hidden = {"visible": False, **(axes or {})}
+    layer = {"type": "heatmap", "dataset": "d",
+             "mapping": {"x": {"field": "x"}, "y": {"field": "y"}, **(mapping or {})},
+             "style": {"scheme": "greys", **(style or {})},
+             "config": {"binCountX": 4, "binCountY": 2, **(config or {})}}
+    return {"figure": {"width": width, "height": height, "padding": NO_PADDING, "title": {"visible": False}},
+            "datasets": [{"name": "d", "schema": {"x": "number", "y": "number", "v": "number"}}],
+            "panels": [{"padding": NO_PADDING, "xAxis": hidden, "yAxis": hidden, "layers": [layer]}]}
+
+
+# One row in the bottom-left cell and three in the top-right one, however fine the bins (the
+# maximum falls in the last bin, as in a 1-D histogram).
+XS = [0.0, 3.95, 3.98, 4.0]
+YS = [0.0, 1.95, 2.0, 1.99]
+VS = [10.0, -2.0, 4.0, 7.0]
+
+
+def cells_of(commands):
+    """The one image command's cells as an array of rows (top first) of RGBA."""
+    images = [c for c in commands["commands"] if c["type"] == "image"]
+    assert len(images) == 1
+    image = images[0]
+    assert list(image) == ["type", "rect", "width", "height", "pixels"]
+    assert len(image["pixels"]) == image["width"] * image["height"] * 4
+    return np.frombuffer(image["pixels"], dtype=np.uint8).reshape(image["height"], image["width"], 4)
+
+
+def heatmap(make_plot, columns, **kw):
+    return make_plot(template(**kw)).with_dataset("d", columns).get_commands()
+
+
+@pytest.mark.parametrize("frame", [
+    lambda: {"x": np.array(XS), "y": np.array(YS), "v": np.array(VS)},
+    lambda: pd.DataFrame({"x": XS, "y": YS, "v": VS}),
+    lambda: pl.DataFrame({"x": XS, "y": YS, "v": VS}),
+], ids=["numpy", "pandas", "polars"])
+def test_counts_from_every_kind_of_frame(make_plot, frame):
+    columns = frame()
+    plot = make_plot(template(config={"binCountX": 40, "binCountY": 30}))
+    if isinstance(columns, dict):
+        for name, values in columns.items():
+            plot.with_data(f"d.{name}", values)
+    else:
+        plot.with_dataset("d", columns)
+    cells = cells_of(plot.get_commands())
+    assert cells.shape == (30, 40, 4)
+    # Greys: the one-row cell is white (the low end), the three-row cell black, the rest clear.
+    assert tuple(cells[29, 0]) == WHITE
+    assert tuple(cells[0, 39]) == BLACK
+    assert tuple(cells[7, 34]) == tuple(cells[0, 0]) == CLEAR
+    assert (cells[:, :, 3] != 0).sum() == 2
+
+
+# The two drawn cells span the colour domain: the larger value is black, the smaller white.
+@pytest.mark.parametrize("config,mapping,top_right,bottom_left", [
+    ({"aggregate": "count"}, {}, BLACK, WHITE),  # 3 rows, 1 row
+    ({"aggregate": "sum"}, {"value": {"field": "v"}}, WHITE, BLACK),  # 9, 10
+    ({"aggregate": "mean"}, {"value": {"field": "v"}}, WHITE, BLACK),  # 3, 10
+])
+def test_small_grids_are_rectangles_coloured_by_the_aggregate(make_plot, config, mapping, top_right, bottom_left):
+    cols = {"x": np.array(XS), "y": np.array(YS), "v": np.array(VS)}
+    plot = make_plot(template(config=config, mapping=mapping, style={"missingColor": "#ff0000"}))
+    for name, values in cols.items():
+        plot.with_data(f"d.{name}", values)
+    rects = [c for c in plot.get_commands()["commands"] if c["type"] == "rect"][1:]  # after the panel frame
+    assert len(rects) == 8
+    # Rows top first: the top row spans y 0..50 of the 100-pixel figure, columns 30 pixels each.
+    assert [r["rect"] for r in rects[:4]] == [(0.0, 0.0, 30.0, 50.0), (30.0, 0.0, 30.0, 50.0),
+                                             (60.0, 0.0, 30.0, 50.0), (90.0, 0.0, 30.0, 50.0)]
+    assert rects[3]["fill"] == top_right
+    assert rects[4]["fill"] == bottom_left
+    assert rects[1]["fill"] == (255, 0, 0, 255)  # no rows: missingColor
+
+
+def test_png_draws_the_cells(make_plot, tmp_path):
+    plot = make_plot(template(config={"binCountX": 40, "binCountY": 30}, width=80, height=60))
+    plot.with_data("d.x", XS).with_data("d.y", YS)
+    from PIL import Image
+    import io
+    png = np.asarray(Image.open(io.BytesIO(plot.to_png())).convert("RGBA"))
+    assert tuple(png[59, 0]) == WHITE  # the one-row cell at the bottom left, 2 x 2 pixels
+    assert tuple(png[0, 79]) == BLACK
+    assert tuple(png[30, 40]) == (248, 248, 248, 255)  # an empty cell shows the panel background
+
+
+@pytest.mark.parametrize("style,config,mapping,message", [
+    ({"scheme": "jet"}, {}, {}, "parseColorScheme: unsupported color scheme 'jet'"),
+    ({"scale": "sqrt"}, {}, {}, "parseColorScaleKind: unsupported color scale 'sqrt'"),
+    ({}, {"aggregate": "median"}, {},
+     "resolvePlotIR: unsupported heatmap aggregate 'median' at 'panels[0].layers[0].config.aggregate'"),
+    ({}, {"aggregate": "sum"}, {},
+     "resolvePlotIR: heatmap aggregate 'sum' needs a value field at 'panels[0].layers[0].mapping.value.field'"),
+    ({}, {"binCountX": 100000, "binCountY": 100000}, {},
+     "resolvePlotIR: heatmap cells exceed the limit of 16777216 at 'panels[0].layers[0].config'"),
+    ({}, {"binCountX": 0}, {}, "resolvePlotIR: heatmap binCountX must be > 0 at 'panels[0].layers[0].config.binCountX'"),
+    ({"domain": [1]}, {}, {}, "resolvePlotIR: color domain must be [] or [low, high] at 'panels[0].layers[0].style.domain'"),
+])
+def test_bad_settings_name_their_key(make_plot, style, config, mapping, message):
+    plot = make_plot(template(style=style, config=config, mapping=mapping))
+    plot.with_data("d.x", XS).with_data("d.y", YS).with_data("d.v", VS)
+    with pytest.raises((RuntimeError, ValueError)) as raised:
+        plot.get_commands()
+    assert str(raised.value) == message
+
+
+def test_log_axis_is_refused(make_plot):
+    plot = make_plot(template(axes={"scale": "log"}))
+    plot.with_data("d.x", [1.0, 2.0]).with_data("d.y", [1.0, 2.0])
+    with pytest.raises(RuntimeError) as raised:
+        plot.get_commands()
+    assert str(raised.value) == "resolvePlotIR: heatmap axis cannot use a log scale at 'panels[0].xAxis.scale'"
+
+
+def test_no_rows_and_one_point(make_plot):
+    empty = make_plot(template()).with_data("d.x", []).with_data("d.y", [])
+    assert [c["type"] for c in empty.get_commands()["commands"]].count("image") == 0
+    one = make_plot(template(config={"binCountX": 50, "binCountY": 50})).with_data("d.x", [3.0]).with_data("d.y", [3.0])
+    cells = cells_of(one.get_commands())
+    assert (cells[:, :, 3] != 0).sum() == 1  # a zero-span colour domain still colours the cell
