@@ -9,6 +9,7 @@
 
 #include "resolve/ColorMaps.h"
 #include "scene/DrawRecords.h"
+#include "bind/BoundIR.h"
 #include "spec/PlotSpec.h"
 
 namespace Tarquell {
@@ -27,6 +28,11 @@ std::vector<Rgba> gridColors(std::span<const double> values, std::uint32_t colum
 // The colour scale a style block describes; an empty domain spans the finite values given (the
 // positive ones on a log scale). Errors name '<path>.domain'.
 ColorScale colorScaleOf(const ColorScaleSpec& spec, const std::vector<double>& values, const std::string& path);
+
+// The colour scale a colour-bar legend shows: that of the heatmap layer it names by id, or its
+// own. Throws "resolvePlotIR: colour bar layer '<id>' is no heatmap layer with data at
+// 'figure.legends[<i>].colorBar.layer'" when no bound heatmap layer has that id.
+ColorScale colorBarScale(const LegendSpec& legend, std::size_t legendIndex, const PlotSpec& spec, const BoundIR& bound);
 
 struct GridDrawing {
   std::optional<ImageCommand> image;

@@ -17,6 +17,7 @@
 #include "resolve/ScatterLayer.h"
 #include "resolve/Scales.h"
 #include "resolve/TemplatePaths.h"
+#include "spec/Limits.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
@@ -99,6 +100,55 @@ void contributeHeatmapDomains(const LayerDomainInput& in, DomainSlots& slots, La
   slotState(slots, in.ySlot).sources.push_back({y, 0.0f, layerPath, yPath, mapping.y.field, true, binRange(y, yPath)});
 }
 
+namespace {
+
+// The binned cells of a heatmap layer and the colour scale over them; nothing without rows.
+struct HeatmapGrid {
+  BinAxis xs, ys;
+  Bins2D bins;
+  ColorScale scale;
+};
+
+std::optional<HeatmapGrid> heatmapGrid(const LayerSpec& layer, const HeatmapBinding& heatmap,
+                                       const std::vector<BoundDataset>& datasets, const std::string& layerPath) {
+  const BinAggregate aggregate = aggregateOf(layer, layerPath);
+  const HeatmapConfig& config = layer.heatmapConfig;
+  if (config.binCountX == 0) failResolve("heatmap binCountX must be > 0 at '" + layerPath + ".config.binCountX'");
+  if (config.binCountY == 0) failResolve("heatmap binCountY must be > 0 at '" + layerPath + ".config.binCountY'");
+  if (aggregate != BinAggregate::count && !heatmap.value) {
+    failResolve("heatmap aggregate '" + config.aggregate + "' needs a value field at '" + layerPath +
+                ".mapping.value.field'");
+  }
+  if (heatmap.datasetIndex >= datasets.size()) failResolve("heatmap dataset index out of range at '" + layerPath + "'");
+  const BoundDataset& dataset = datasets[heatmap.datasetIndex];
+  const std::string xPath = layerPath + ".mapping.x.field", yPath = layerPath + ".mapping.y.field";
+  const auto xRange = binRange(column(dataset, heatmap.x, layerPath), xPath);
+  const auto yRange = binRange(column(dataset, heatmap.y, layerPath), yPath);
+  if (!xRange || !yRange) return std::nullopt;
+  HeatmapGrid grid;
+  grid.xs = BinAxis{xRange->first, xRange->second, config.binCountX};
+  grid.ys = BinAxis{yRange->first, yRange->second, config.binCountY};
+  // The cell limit first: the columns are read only for a grid that may be drawn.
+  if (std::uint64_t{config.binCountX} * config.binCountY > kMaxHeatmapCells) {
+    failResolve("heatmap cells exceed the limit of " + std::to_string(kMaxHeatmapCells) + " at '" + layerPath +
+                ".config'");
+  }
+  const std::vector<double> x = readNumericField(column(dataset, heatmap.x, layerPath), xPath);
+  const std::vector<double> y = readNumericField(column(dataset, heatmap.y, layerPath), yPath);
+  std::vector<double> value;
+  if (heatmap.value && aggregate != BinAggregate::count) {
+    value = readNumericField(column(dataset, *heatmap.value, layerPath), layerPath + ".mapping.value.field");
+  }
+  if (x.size() != y.size() || (!value.empty() && value.size() != x.size())) {
+    failResolve("heatmap field size mismatch at '" + layerPath + "'");
+  }
+  grid.bins = binPoints2D(x, y, value, grid.xs, grid.ys, aggregate, layerPath + ".config");
+  grid.scale = colorScaleOf(layer.heatmapStyle.color, grid.bins.values, layerPath + ".style");
+  return grid;
+}
+
+}  // namespace
+
 std::optional<ResolvedLayer> resolveHeatmap(const LayerResolveInput& in, LayerPrecompute&) {
   const auto* heatmap = std::get_if<HeatmapBinding>(&in.bound.binding);
   if (!heatmap) return std::nullopt;
@@ -108,51 +158,44 @@ std::optional<ResolvedLayer> resolveHeatmap(const LayerResolveInput& in, LayerPr
   out.zIndex = layer.zIndex;
   out.opacity = layer.opacity;
   CommandGroup group;
-
-  const BinAggregate aggregate = aggregateOf(layer, layerPath);
-  const HeatmapConfig& config = layer.heatmapConfig;
-  if (config.binCountX == 0) failResolve("heatmap binCountX must be > 0 at '" + layerPath + ".config.binCountX'");
-  if (config.binCountY == 0) failResolve("heatmap binCountY must be > 0 at '" + layerPath + ".config.binCountY'");
-  if (aggregate != BinAggregate::count && !heatmap->value) {
-    failResolve("heatmap aggregate '" + config.aggregate + "' needs a value field at '" + layerPath +
-                ".mapping.value.field'");
+  const std::optional<HeatmapGrid> grid = heatmapGrid(layer, *heatmap, in.datasets, layerPath);
+  if (grid) {
+    std::optional<Rgba> missing;
+    if (!trimLower(layer.heatmapStyle.missingColor).empty()) {
+      missing = parseColor(layer.heatmapStyle.missingColor, layerPath + ".style.missingColor");
+    }
+    const BinAxis& xs = grid->xs;
+    const BinAxis& ys = grid->ys;
+    const float px0 = mapToPixel(xs.lo, in.xDomain, in.dataRect.x, in.dataRect.width, in.xAxis.invert);
+    const float px1 = mapToPixel(xs.hi, in.xDomain, in.dataRect.x, in.dataRect.width, in.xAxis.invert);
+    const float py0 = mapToPixel(ys.lo, in.yDomain, in.dataRect.y, in.dataRect.height, !in.yAxis.invert);
+    const float py1 = mapToPixel(ys.hi, in.yDomain, in.dataRect.y, in.dataRect.height, !in.yAxis.invert);
+    const RectF rect{std::min(px0, px1), std::min(py0, py1), std::fabs(px1 - px0), std::fabs(py1 - py0)};
+    const Bins2D& bins = grid->bins;
+    GridDrawing drawing = drawGrid(
+        gridColors(bins.values, bins.columns, bins.rows, grid->scale, missing, px1 < px0, py1 > py0), bins.columns,
+        bins.rows, rect);
+    if (drawing.image) group.commands.emplace_back(std::move(*drawing.image));
+    for (RectCommand& r : drawing.rects) group.commands.emplace_back(r);
   }
-  if (heatmap->datasetIndex >= in.datasets.size()) failResolve("heatmap dataset index out of range at '" + layerPath + "'");
-  const BoundDataset& dataset = in.datasets[heatmap->datasetIndex];
-  const std::vector<double> x = readNumericField(column(dataset, heatmap->x, layerPath), layerPath + ".mapping.x.field");
-  const std::vector<double> y = readNumericField(column(dataset, heatmap->y, layerPath), layerPath + ".mapping.y.field");
-  std::vector<double> value;
-  if (heatmap->value && aggregate != BinAggregate::count) {
-    value = readNumericField(column(dataset, *heatmap->value, layerPath), layerPath + ".mapping.value.field");
-  }
-  if (x.size() != y.size() || (!value.empty() && value.size() != x.size())) {
-    failResolve("heatmap field size mismatch at '" + layerPath + "'");
-  }
-  const auto xRange = binRange(column(dataset, heatmap->x, layerPath), layerPath + ".mapping.x.field");
-  const auto yRange = binRange(column(dataset, heatmap->y, layerPath), layerPath + ".mapping.y.field");
-  if (!xRange || !yRange) {
-    out.series = std::move(group);
-    return out;
-  }
-  const BinAxis xs{xRange->first, xRange->second, config.binCountX}, ys{yRange->first, yRange->second, config.binCountY};
-  const Bins2D bins = binPoints2D(x, y, value, xs, ys, aggregate, layerPath + ".config");
-
-  const ColorScale scale = colorScaleOf(layer.heatmapStyle.color, bins.values, layerPath + ".style");
-  std::optional<Rgba> missing;
-  if (!trimLower(layer.heatmapStyle.missingColor).empty()) {
-    missing = parseColor(layer.heatmapStyle.missingColor, layerPath + ".style.missingColor");
-  }
-  const float px0 = mapToPixel(xs.lo, in.xDomain, in.dataRect.x, in.dataRect.width, in.xAxis.invert);
-  const float px1 = mapToPixel(xs.hi, in.xDomain, in.dataRect.x, in.dataRect.width, in.xAxis.invert);
-  const float py0 = mapToPixel(ys.lo, in.yDomain, in.dataRect.y, in.dataRect.height, !in.yAxis.invert);
-  const float py1 = mapToPixel(ys.hi, in.yDomain, in.dataRect.y, in.dataRect.height, !in.yAxis.invert);
-  const RectF rect{std::min(px0, px1), std::min(py0, py1), std::fabs(px1 - px0), std::fabs(py1 - py0)};
-  GridDrawing drawing = drawGrid(gridColors(bins.values, bins.columns, bins.rows, scale, missing, px1 < px0, py1 > py0),
-                                 bins.columns, bins.rows, rect);
-  if (drawing.image) group.commands.emplace_back(std::move(*drawing.image));
-  for (RectCommand& r : drawing.rects) group.commands.emplace_back(r);
   out.series = std::move(group);
   return out;
+}
+
+ColorScale colorBarScale(const LegendSpec& legend, std::size_t legendIndex, const PlotSpec& spec, const BoundIR& bound) {
+  const ColorBarSpec& bar = legend.colorBar;
+  const std::string barPath = "figure.legends[" + std::to_string(legendIndex) + "].colorBar";
+  if (bar.layer.empty()) return colorScaleOf(bar.color, {}, barPath);
+  for (const BoundLayer& b : bound.layers) {
+    if (b.panelIndex >= spec.panels.size() || b.layerIndex >= spec.panels[b.panelIndex].layers.size()) continue;
+    const LayerSpec& layer = spec.panels[b.panelIndex].layers[b.layerIndex];
+    const auto* heatmap = std::get_if<HeatmapBinding>(&b.binding);
+    if (!heatmap || layer.id != bar.layer) continue;
+    const std::optional<HeatmapGrid> grid =
+        heatmapGrid(layer, *heatmap, bound.datasets, layerPathFor(b.panelIndex, b.layerIndex));
+    return grid ? grid->scale : colorScaleOf(layer.heatmapStyle.color, {}, barPath);
+  }
+  failResolve("colour bar layer '" + bar.layer + "' is no heatmap layer with data at '" + barPath + ".layer'");
 }
 
 LegendIcon heatmapLegendIcon(const LayerSpec& layer, const std::string&) {

@@ -53,6 +53,8 @@ struct ResolvedPanel {
 
 struct ResolvedLegend {
   RectCommand frame;
+  std::optional<ImageCommand> strip;    // colour bars: the strip of colours
+  std::vector<PolylineCommand> ticks;   // and its ticks
   std::vector<MarkerBatch> icons;
   std::vector<TextElement> labels;
 };

@@ -108,7 +108,9 @@ std::size_t commandCount(const PlotIR& plot) {
       }
     }
   }
-  for (const ResolvedLegend& legend : plot.legends) n += 1 + legend.icons.size() + legend.labels.size();
+  for (const ResolvedLegend& legend : plot.legends) {
+    n += 1 + (legend.strip ? 1 : 0) + legend.ticks.size() + legend.icons.size() + legend.labels.size();
+  }
   return n;
 }
 
@@ -125,6 +127,8 @@ CommandList lowerPlotIR(PlotIR&& plot) {
   for (ResolvedPanel& panel : plot.panels) lowerPanel(panel, list.commands);
   for (ResolvedLegend& legend : plot.legends) {
     list.commands.emplace_back(std::move(legend.frame));
+    if (legend.strip) list.commands.emplace_back(std::move(*legend.strip));
+    for (PolylineCommand& tick : legend.ticks) list.commands.emplace_back(std::move(tick));
     for (MarkerBatch& icon : legend.icons) list.commands.emplace_back(std::move(icon));
     for (TextElement& label : legend.labels) list.commands.emplace_back(std::move(label));
   }

@@ -53,6 +53,29 @@ struct TextStyle {
   static TextStyle legendElementLabel();
 };
 
+// A continuous colour scale: the ramp, how values spread over it, and its domain (empty: the
+// data's range; otherwise [low, high]).
+struct ColorScaleSpec {
+  ColorScheme scheme = ColorScheme::viridis;
+  ColorScaleKind scale = ColorScaleKind::linear;
+  bool reverse = false;
+  std::optional<double> midpoint;
+  std::vector<double> domain;
+};
+
+// A legend that shows a colour scale as a strip with ticks: a heatmap layer's (named by its id)
+// or its own.
+struct ColorBarSpec {
+  std::string layer;
+  ColorScaleSpec color;
+  float length = 200.0f;
+  float thickness = 16.0f;
+  std::uint32_t tickCount = 5;
+  float tickLength = 4.0f;
+  std::string tickLabelFormat = "auto";
+  TextStyle tickLabel = TextStyle::tickLabel();
+};
+
 struct LegendElementSpec {
   std::string id = "legend_element_1";
   TextStyle label = TextStyle::legendElementLabel();
@@ -75,6 +98,8 @@ struct LegendSpec {
   float gap = 12.0f;
   BoxSpec box;
   std::vector<LegendElementSpec> legendElements;
+  std::string kind = "elements";  // or "colorBar"
+  ColorBarSpec colorBar;
 };
 
 struct FigureSpec {
@@ -222,16 +247,6 @@ struct HeatmapMapping {
   FieldRef x;
   FieldRef y;
   FieldRef value;
-};
-
-// A continuous colour scale: the ramp, how values spread over it, and its domain (empty: the
-// data's range; otherwise [low, high]).
-struct ColorScaleSpec {
-  ColorScheme scheme = ColorScheme::viridis;
-  ColorScaleKind scale = ColorScaleKind::linear;
-  bool reverse = false;
-  std::optional<double> midpoint;
-  std::vector<double> domain;
 };
 
 struct HeatmapStyle {

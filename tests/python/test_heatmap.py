@@ -131,3 +131,71 @@ def test_no_rows_and_one_point(make_plot):
     one = make_plot(template(config={"binCountX": 50, "binCountY": 50})).with_data("d.x", [3.0]).with_data("d.y", [3.0])
     cells = cells_of(one.get_commands())
     assert (cells[:, :, 3] != 0).sum() == 1  # a zero-span colour domain still colours the cell
+
+
+def with_color_bar(bar, **kw):
+    t = template(**kw)
+    t["panels"][0]["layers"][0]["id"] = "density"
+    t["figure"]["legends"] = [{"visible": True, "overlay": False, "kind": "colorBar", "colorBar": bar}]
+    return t
+
+
+def legend_part(commands):
+    """The commands after the panel: the colour bar's frame, strip, ticks and labels."""
+    kinds = [c["type"] for c in commands["commands"]]
+    last_pop = len(kinds) - 1 - kinds[::-1].index("pop_clip_rect")
+    return commands["commands"][last_pop + 1:]
+
+
+@pytest.mark.parametrize("bar,labels", [
+    ({"layer": "density"}, ["1", "1.5", "2", "2.5", "3"]),  # the layer's counts, 1 to 3
+    ({"layer": "density", "tickCount": 2, "tickLabelFormat": "%.1f"}, ["1.0", "2.0", "3.0"]),
+    ({"domain": [0, 100], "tickCount": 2}, ["0", "50", "100"]),
+    ({"domain": [1, 1000], "scale": "log"}, ["1", "10", "100", "1000"]),
+    ({"domain": [4, 4]}, ["4"]),  # zero span: one tick, one colour
+    ({"domain": [0, 1], "tickCount": 0}, []),
+])
+def test_color_bar_strip_ticks_and_labels(make_plot, bar, labels):
+    plot = make_plot(with_color_bar(bar, width=300, height=260))
+    plot.with_data("d.x", XS).with_data("d.y", YS)
+    part = legend_part(plot.get_commands())
+    assert [c["type"] for c in part] == ["rect", "image"] + ["polyline"] * len(labels) + ["text"] * len(labels)
+    frame, strip = part[0], part[1]
+    assert (strip["width"], strip["height"]) == (1, 256)
+    x, y, w, h = strip["rect"]
+    assert (w, h) == (16.0, 200.0)
+    assert frame["rect"][0] <= x and x + w <= frame["rect"][0] + frame["rect"][2]
+    texts = [c for c in part if c["type"] == "text"]
+    assert [t["text"] for t in texts] == labels
+    ticks = [c for c in part if c["type"] == "polyline"]
+    # Low values at the bottom: tick rows climb as the labels grow.
+    rows = [t["points"][0][1] for t in ticks]
+    assert rows == sorted(rows, reverse=True)
+    if len(rows) > 1:
+        assert rows[0] == pytest.approx(y + h) and rows[-1] == pytest.approx(y)
+
+
+def test_color_bar_shows_the_layers_ramp(make_plot):
+    plot = make_plot(with_color_bar({"layer": "density"}, width=300, height=260))
+    plot.with_data("d.x", XS).with_data("d.y", YS)
+    strip = legend_part(plot.get_commands())[1]
+    cells = np.frombuffer(strip["pixels"], dtype=np.uint8).reshape(256, 4)
+    assert tuple(cells[0]) == BLACK and tuple(cells[-1]) == WHITE  # greys, high end on top
+
+
+@pytest.mark.parametrize("legend,message", [
+    ({"kind": "colorBar", "colorBar": {"layer": "nothing"}},
+     "resolvePlotIR: colour bar layer 'nothing' is no heatmap layer with data at 'figure.legends[0].colorBar.layer'"),
+    ({"kind": "colorBar", "colorBar": {"length": 0}},
+     "resolvePlotIR: colour bar length must be > 0 at 'figure.legends[0].colorBar.length'"),
+    ({"kind": "colorBar", "colorBar": {"tickLabelFormat": "%s"}},
+     "resolvePlotIR: unsupported tick label format '%s' at 'figure.legends[0].colorBar.tickLabelFormat'"),
+    ({"kind": "strip"}, "resolvePlotIR: unsupported legend kind 'strip' at 'figure.legends[0].kind'"),
+])
+def test_color_bar_errors(make_plot, legend, message):
+    t = template()
+    t["figure"]["legends"] = [{"visible": True, **legend}]
+    plot = make_plot(t).with_data("d.x", XS).with_data("d.y", YS)
+    with pytest.raises(RuntimeError) as raised:
+        plot.get_commands()
+    assert str(raised.value) == message
