@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "render/PngOutput.h"
 #include "scene/ImageCells.h"
@@ -34,34 +35,52 @@ void appendBase64(std::string& out, const std::vector<std::uint8_t>& bytes) {
   }
 }
 
-// The image as an embedded PNG stretched over its rectangle, pixelated as the raster draws it.
-std::string asPngImage(const ImageCommand& c) {
-  Canvas cells;
-  cells.width = static_cast<std::int32_t>(c.columns);
-  cells.height = static_cast<std::int32_t>(c.rows);
-  cells.pixels.resize(c.cells.size() * 4);
-  for (std::size_t i = 0; i < c.cells.size(); ++i) {
-    const Rgba v = c.cells[i];
-    const std::size_t o = i * 4;
-    cells.pixels[o] = v.r;
-    cells.pixels[o + 1] = v.g;
-    cells.pixels[o + 2] = v.b;
-    cells.pixels[o + 3] = v.a;
+// The cell of every pixel in [lo, hi) along one side, -1 where no cell holds the pixel's centre.
+std::vector<std::int64_t> cellOfPixel(float origin, float extent, std::uint32_t cells, std::int64_t lo, std::int64_t hi) {
+  std::vector<std::int64_t> out(static_cast<std::size_t>(hi - lo), -1);
+  std::int64_t start = imageCellEdge(origin, extent, 0, cells);
+  for (std::uint32_t k = 0; k < cells && start < hi; ++k) {
+    const std::int64_t end = imageCellEdge(origin, extent, std::uint64_t{k} + 1, cells);
+    for (std::int64_t p = std::max(start, lo); p < std::min(end, hi); ++p) out[static_cast<std::size_t>(p - lo)] = k;
+    start = end;
   }
-  const std::vector<std::uint8_t> png = encodePng(std::move(cells));
+  return out;
+}
+
+// The image as the raster draws it, sampled at the canvas pixels it covers and embedded as a PNG
+// of exactly those pixels: any renderer, smoothing or not, then shows the same cells.
+std::string asPngImage(const SvgDocument& doc, const ImageCommand& c) {
+  const RectF& r = c.rect;
+  const std::int64_t x0 = std::max<std::int64_t>(0, imageCellEdge(r.x, r.width, 0, 1));
+  const std::int64_t x1 = std::min<std::int64_t>(doc.width, imageCellEdge(r.x, r.width, 1, 1));
+  const std::int64_t y0 = std::max<std::int64_t>(0, imageCellEdge(r.y, r.height, 0, 1));
+  const std::int64_t y1 = std::min<std::int64_t>(doc.height, imageCellEdge(r.y, r.height, 1, 1));
+  if (x0 >= x1 || y0 >= y1) return {};
+  const std::vector<std::int64_t> column = cellOfPixel(r.x, r.width, c.columns, x0, x1);
+  const std::vector<std::int64_t> row = cellOfPixel(r.y, r.height, c.rows, y0, y1);
+  Canvas pixels;
+  pixels.width = static_cast<std::int32_t>(x1 - x0);
+  pixels.height = static_cast<std::int32_t>(y1 - y0);
+  pixels.pixels.assign(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 4, 0);
+  std::uint8_t* p = pixels.pixels.data();
+  for (const std::int64_t cy : row) {
+    for (const std::int64_t cx : column) {
+      if (cy >= 0 && cx >= 0) {
+        const Rgba v = c.cells[static_cast<std::size_t>(cy) * c.columns + static_cast<std::size_t>(cx)];
+        p[0] = v.r;
+        p[1] = v.g;
+        p[2] = v.b;
+        p[3] = v.a;
+      }
+      p += 4;
+    }
+  }
+  const std::vector<std::uint8_t> png = encodePng(std::move(pixels));
   if (png.empty()) return {};
-  // Placed on the command's own rectangle, so a renderer sampling at pixel centres picks the
-  // cells the raster picks.
-  std::string out = "<image x=\"";
-  appendNumber(out, c.rect.x);
-  out += "\" y=\"";
-  appendNumber(out, c.rect.y);
-  out += "\" width=\"";
-  appendNumber(out, c.rect.width);
-  out += "\" height=\"";
-  appendNumber(out, c.rect.height);
-  out += "\" preserveAspectRatio=\"none\" image-rendering=\"optimizeSpeed\" "
-         "style=\"image-rendering:pixelated\" xlink:href=\"data:image/png;base64,";
+  std::string out = "<image x=\"" + std::to_string(x0) + "\" y=\"" + std::to_string(y0) + "\" width=\"" +
+                    std::to_string(x1 - x0) + "\" height=\"" + std::to_string(y1 - y0) +
+                    "\" image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" "
+                    "xlink:href=\"data:image/png;base64,";
   appendBase64(out, png);
   out += "\"/>\n";
   return out;
@@ -100,7 +119,7 @@ std::string asRects(const SvgDocument& doc, const ImageCommand& c, std::size_t s
 void writeSvgImage(SvgDocument& doc, const ImageCommand& c) {
   if (!imageDrawable(c)) return;
   // A grid whose rectangles could not be shorter than its PNG goes as the PNG at once.
-  const std::string png = asPngImage(c);
+  const std::string png = asPngImage(doc, c);
   if (!png.empty() && c.cells.size() * kMinRectBytes >= png.size()) {
     doc.body += png;
     return;

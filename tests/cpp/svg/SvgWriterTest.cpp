@@ -193,8 +193,9 @@ TEST_F(SvgWriter, SmallImageIsRectanglesOnTheRasterCellEdges) {
             "<path d=\"M8 5h3v2h-3z\" fill=\"#ff0000\" fill-opacity=\"0.502\"/>\n");
 }
 
-// A grid of distinct colours is far shorter as one embedded PNG.
-TEST_F(SvgWriter, LargeImageIsAnEmbeddedPng) {
+// A grid of distinct colours is far shorter as one embedded PNG of the canvas pixels it covers
+// (cells 0.47 pixels wide here, so the PNG holds the cells whose span holds a pixel centre).
+TEST_F(SvgWriter, LargeImageIsAnEmbeddedPngOfItsPixels) {
   ImageCommand image{{0.5f, 1.0f, 30.0f, 20.0f}, 64, 64, {}};
   for (std::uint32_t i = 0; i < 64 * 64; ++i) {
     image.cells.push_back(Rgba{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i / 64 * 3),
@@ -204,7 +205,7 @@ TEST_F(SvgWriter, LargeImageIsAnEmbeddedPng) {
   list.commands.push_back(image);
   const std::string body = bodyOf(svg(list));
   const std::string head =
-      "<image x=\"0.5\" y=\"1\" width=\"30\" height=\"20\" preserveAspectRatio=\"none\" "
+      "<image x=\"0\" y=\"1\" width=\"30\" height=\"20\" "
       "image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" "
       "xlink:href=\"data:image/png;base64,iVBORw0KGgo";
   EXPECT_EQ(body.substr(0, head.size()), head);
