@@ -109,6 +109,7 @@ golden: $(VENV)/.module
 bench: $(VENV)/.module
 	$(PY) -m pip install -q --disable-pip-version-check matplotlib
 	$(PY) bench/bench.py
+	$(PY) bench/bench_bars.py
 
 # The sanitized module is imported from build/asan ahead of the installed one; CPython is not
 # built with ASan, so its runtime is preloaded, and CPython's own exit-time "leaks" are not reported.

@@ -166,6 +166,9 @@ struct ColorMapping {
   std::vector<std::string> values;
   std::string minValue;
   std::string maxValue;
+  // Contiguous mode: a colour map instead of the minValue-maxValue blend when `scheme` is set.
+  std::string scheme;
+  ColorScaleSpec colorScale;
 };
 
 struct SizeMapping {

@@ -81,7 +81,8 @@ constexpr std::string_view kLayer =
 constexpr std::string_view kScatterMapping =
     R"({"x":{"field":""},"y":{"field":""},)"
     R"("color":{"field":"","colorMapping-scatter":{"type":"bins","categories":[],"values":[],)"
-    R"("minValue":"#150353ff","maxValue":"#f3f717ff"}},)"
+    R"("minValue":"#150353ff","maxValue":"#f3f717ff","scheme":"","scale":"linear","reverse":false,"midpoint":null,)"
+    R"("domain":[]}},)"
     R"("size":{"field":"","sizeMapping-scatter":{"type":"contiguous","categories":[],"values":[],)"
     R"("minValue":3.0,"maxValue":12.0}},)"
     R"("label":{"field":"","labelMapping-scatter":{"categories":[],"values":[]}}})";

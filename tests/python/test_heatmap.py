@@ -199,3 +199,24 @@ def test_color_bar_errors(make_plot, legend, message):
     with pytest.raises(RuntimeError) as raised:
         plot.get_commands()
     assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("mapping,fills", [
+    # No scheme: the two-colour blend as before.
+    ({"minValue": "#000000", "maxValue": "#ffffff"}, [(0, 0, 0, 255), (128, 128, 128, 255), (255, 255, 255, 255)]),
+    ({"scheme": "greys"}, [WHITE, (149, 149, 149, 255), BLACK]),
+    ({"scheme": "greys", "reverse": True}, [BLACK, (149, 149, 149, 255), WHITE]),
+    # 0.05 and 0.1 of the way: ramp entries 12 and 25, between the first two greys anchors
+    # (#ffffff at 0, #f0f0f0 at 1/8).
+    ({"scheme": "greys", "domain": [0, 10]}, [WHITE, (249, 249, 249, 255), (243, 243, 243, 255)]),
+    ({"scheme": "greys", "scale": "log"}, [WHITE, (149, 149, 149, 255), BLACK]),
+])
+def test_scatter_gradient_scheme(make_plot, mapping, fills):
+    t = {"figure": {"width": 200, "height": 200}, "datasets": [{"name": "d", "schema": {"x": "number", "c": "number"}}],
+         "panels": [{"layers": [{"type": "scatter", "dataset": "d",
+                                  "mapping": {"x": {"field": "x"}, "y": {"field": "x"}, "color": {
+                                      "field": "c", "colorMapping-scatter": {"type": "contiguous", **mapping}}}}]}]}
+    plot = make_plot(t).with_data("d.x", [1.0, 2.0, 3.0]).with_data("d.c", [1.0, 10.0, 100.0] if "scale" in mapping
+                                                                         else [0.0, 0.5, 1.0])
+    markers = [c for c in plot.get_commands()["commands"] if c["type"] == "markers"]
+    assert [tuple(f) for f in markers[0]["fills"]] == fills
