@@ -117,6 +117,18 @@ def test_bad_settings_name_their_key(make_plot, style, config, mapping, message)
     assert str(raised.value) == message
 
 
+@pytest.mark.parametrize("config,xs,message", [
+    ({"binCountX": -1}, [1.0, 2.0], "compileTemplateToSpec: 'panels[0].layers[0].config.binCountX' must be non-negative"),
+    ({}, [1.0, float("nan")], "resolvePlotIR: non-finite numeric value at 'panels[0].layers[0].mapping.x.field'"),
+    ({}, [float("-inf"), 2.0], "resolvePlotIR: non-finite numeric value at 'panels[0].layers[0].mapping.x.field'"),
+])
+def test_bad_input_is_a_clear_error(make_plot, config, xs, message):
+    plot = make_plot(template(config=config)).with_data("d.x", xs).with_data("d.y", [1.0, 2.0])
+    with pytest.raises(RuntimeError) as raised:
+        plot.get_commands()
+    assert str(raised.value) == message
+
+
 def test_log_axis_is_refused(make_plot):
     plot = make_plot(template(axes={"scale": "log"}))
     plot.with_data("d.x", [1.0, 2.0]).with_data("d.y", [1.0, 2.0])
