@@ -167,8 +167,8 @@ struct ColorMapping {
   std::string minValue;
   std::string maxValue;
   // Contiguous mode: a colour map instead of the minValue-maxValue blend when `scheme` is set.
-  std::string scheme;
-  ColorScaleSpec colorScale;
+  std::string scheme{};
+  ColorScaleSpec colorScale{};
 };
 
 struct SizeMapping {
@@ -191,7 +191,7 @@ struct FieldRef {
 struct ScatterMapping {
   FieldRef x;
   FieldRef y;
-  struct { std::string field; ColorMapping mapping{"bins", {}, {}, "#150353ff", "#f3f717ff", {}, {}}; } color;
+  struct { std::string field; ColorMapping mapping{"bins", {}, {}, "#150353ff", "#f3f717ff"}; } color;
   struct { std::string field; SizeMapping mapping; } size;
   struct { std::string field; LabelMapping mapping; } label;
 };
@@ -221,7 +221,7 @@ struct ScatterConfig {
 
 struct HistogramMapping {
   struct { std::string field; HistogramDataAxis axis = HistogramDataAxis::x; } data;
-  struct { std::string field; ColorMapping mapping{"bins", {}, {}, "#3355aaff", "#88aaffff", {}, {}}; } color;
+  struct { std::string field; ColorMapping mapping{"bins", {}, {}, "#3355aaff", "#88aaffff"}; } color;
 };
 
 struct HistogramStyle {

@@ -336,17 +336,17 @@ TEST_F(HistogramLayerTest, ResolveErrors) {
        "resolvePlotIR: '" + kHistogramLayer + ".style.strokeColor' color must not be empty"},
       {[&] {
          binding.color = 0;
-         layer.histogramMapping.color.mapping = {"gradient", {"1"}, {"#000000"}, "", "", {}, {}};
+         layer.histogramMapping.color.mapping = {"gradient", {"1"}, {"#000000"}, "", ""};
        },
        &p, "resolvePlotIR: histogram color mapping type must be 'bins' at '" + colorMap + ".type'"},
       {[&] {
          binding.color = 0;
-         layer.histogramMapping.color.mapping = {"bins", {"1", "2"}, {"#000000"}, "", "", {}, {}};
+         layer.histogramMapping.color.mapping = {"bins", {"1", "2"}, {"#000000"}, "", ""};
        },
        &p, "resolvePlotIR: histogram color bins categories exceed values at '" + colorMap + "'"},
       {[&] {
          binding.color = 0;
-         layer.histogramMapping.color.mapping = {"bins", {"1", "2"}, {"#000000", "#ffffff", "junk"}, "", "", {}, {}};
+         layer.histogramMapping.color.mapping = {"bins", {"1", "2"}, {"#000000", "#ffffff", "junk"}, "", ""};
        },
        &twoSeries, "resolvePlotIR: histogram color bin index out of range at '" + kHistogramLayer + "'"},
       {[] {}, &shortSeries, "resolvePlotIR: internal histogram series bin mismatch at '" + kHistogramLayer + "'"},
