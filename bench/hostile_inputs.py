@@ -64,6 +64,11 @@ CASES = {
     "baseline": ({"figure": {"width": 10, "height": 10, "padding": NO_PADDING, "title": HIDDEN},
                   "panels": [{"visible": False}]}, {}),
     "figure 60000 x 60000": ({"figure": {"width": 60000, "height": 60000}}, {}),
+    # The largest figures allowed (2^27 pixels), square-ish and as thin as they come: the PNG
+    # encoder's largest inputs, a one-pixel column being 2^27 rows of 5 bytes.
+    "figure 16384 x 8192": ({"figure": {"width": 16384, "height": 8192}}, {}),
+    "figure 1 x 134217728": (figure({"width": 1, "height": 134217728}, panel()), {}),
+    "figure 134217728 x 1": (figure({"width": 134217728, "height": 1}, panel()), {}),
     "figure 4294967295 x 4294967295": ({"figure": {"width": 4294967295, "height": 4294967295}}, {}),
     "layout 100000 x 100000": ({"layout": {"rows": 100000, "cols": 100000}}, {}),
     "tickCount 4e9": ({"panels": [{"xAxis": {"tickCount": 4000000000}}]}, {}),

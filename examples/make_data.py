@@ -70,6 +70,37 @@ def main():
         "north": [float(v) for v in xy[:, 1]],
         "depth": [float(v) for v in 10.0 + 2.0 * xy[:, 0] - xy[:, 1] + rng.normal(0.0, 1.0, len(xy))],
     })
+    sensors()
+
+
+def sensors():
+    """Two days of half-hourly temperatures from three sensors, with an outage, a forecast band
+    and each day's extremes."""
+    rng = np.random.default_rng(20261218)
+    hours = np.arange(0.0, 48.5, 0.5)
+    rows = {"hour": [], "temp": [], "sensor": []}
+    for name, base, swing in (("north", 19.0, 5.0), ("south", 22.5, 6.0), ("roof", 21.0, 8.5)):
+        temp = base + swing * np.sin(2 * np.pi * (hours - 9.0) / 24.0) + rng.normal(0.0, 0.45, hours.size)
+        if name == "roof":
+            temp[60:66] = np.nan  # the sensor was down for three hours
+        rows["hour"] += [float(h) for h in hours]
+        rows["temp"] += [float(v) for v in temp]
+        rows["sensor"] += [name] * hours.size
+    write("sensors", rows)
+    # Each day's highest and lowest reading of any sensor, for labels above and below them.
+    temp = np.array(rows["temp"])
+    day = np.array(rows["hour"]) < 24.0
+    for name, pick in (("sensor_peaks", np.nanargmax), ("sensor_lows", np.nanargmin)):
+        marks = {"hour": [], "temp": [], "label": []}
+        for part in (day, ~day):
+            i = np.flatnonzero(part)[pick(temp[part])]
+            marks["hour"].append(rows["hour"][i])
+            marks["temp"].append(float(temp[i]))
+            marks["label"].append(f"{rows['sensor'][i]} {temp[i]:.1f}\u00b0")
+        write(name, marks)
+    mean = 20.8 + 6.0 * np.sin(2 * np.pi * (hours - 9.0) / 24.0)
+    write("forecast", {"hour": [float(h) for h in hours], "low": [float(v) for v in mean - 2.0],
+                       "high": [float(v) for v in mean + 2.0]})
 
 
 if __name__ == "__main__":

@@ -56,6 +56,10 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
 constexpr LayerBinder kBinders[kLayerKindCount] = {
     {bindScatterLayer, scatterRequiredFields},
     {bindHistogramLayer, histogramRequiredFields},
+    {bindLineLayer, lineRequiredFields},
+    {bindAreaLayer, areaRequiredFields},
+    {bindRuleLayer, ruleRequiredFields, true},
+    {bindTextLayer, textRequiredFields},
     {bindHeatmapLayer, heatmapRequiredFields},
 };
 
@@ -69,7 +73,8 @@ const LayerBinder* layerBinderFor(const std::string& type) {
 // Empty or declared-but-unattached fields are unbound; undeclared fields are an error.
 std::optional<std::uint32_t> boundField(const LayerFields& layer, const std::string& field, const char* suffix) {
   if (field.empty()) return std::nullopt;
-  const DatasetBinding& dataset = layer.dataset;
+  if (layer.dataset == nullptr) fail("field " + quotedForMessage(field) + " at '" + layer.layerPath + suffix + "' needs the layer's dataset");
+  const DatasetBinding& dataset = *layer.dataset;
   if (dataset.spec->fields.find(field) == dataset.spec->fields.end()) {
     fail("field " + quotedForMessage(field) + " at '" + layer.layerPath + suffix +
          "' is not declared in dataset schema " + quotedForMessage(dataset.spec->name));
@@ -101,8 +106,21 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
     panelLayers.clear();
     for (std::size_t l = 0; l < panel.layers.size(); ++l) {
       const LayerSpec& layer = panel.layers[l];
-      if (!layer.visible || layer.dataset.empty()) continue;
+      if (!layer.visible) continue;
       const std::string layerPath = "panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "]";
+      if (layer.dataset.empty()) {
+        const LayerBinder* binder = layerBinderFor(layer.type);
+        if (binder == nullptr || !binder->drawsWithoutData) continue;
+        BoundLayer bound;
+        bound.panelIndex = static_cast<std::uint32_t>(p);
+        bound.layerIndex = static_cast<std::uint32_t>(l);
+        bound.zIndex = layer.zIndex;
+        bound.opacity = layer.opacity;
+        bound.xRole = layer.axisData.x;
+        bound.yRole = layer.axisData.y;
+        if (binder->bind(layer, LayerFields{layerPath, 0, nullptr}, bound)) panelLayers.push_back(bound);
+        continue;
+      }
       const auto found = datasetIndex.find(layer.dataset);
       if (found == datasetIndex.end()) fail("unknown dataset " + quotedForMessage(layer.dataset) + " used at " + layerPath);
       const std::uint32_t d = found->second;
@@ -116,7 +134,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       bound.yRole = layer.axisData.y;
       const LayerBinder* binder = layerBinderFor(layer.type);
       if (binder == nullptr) fail("unsupported layer type " + quotedForMessage(layer.type) + " at '" + layerPath + ".type'");
-      if (binder->bind(layer, LayerFields{layerPath, d, bindings[d]}, bound)) panelLayers.push_back(bound);
+      if (binder->bind(layer, LayerFields{layerPath, d, &bindings[d]}, bound)) panelLayers.push_back(bound);
     }
     // Drawing order within the panel; equal zIndex keeps template order.
     std::stable_sort(panelLayers.begin(), panelLayers.end(),

@@ -32,6 +32,37 @@ struct HistogramBinding {
   std::optional<std::uint32_t> color;
 };
 
+struct LineBinding {
+  std::uint32_t datasetIndex = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::optional<std::uint32_t> series;
+};
+
+struct AreaBinding {
+  std::uint32_t datasetIndex = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::optional<std::uint32_t> y2;
+  std::optional<std::uint32_t> series;
+};
+
+// Rules may draw constants only, without a dataset.
+struct RuleBinding {
+  std::optional<std::uint32_t> datasetIndex;
+  std::optional<std::uint32_t> x;
+  std::optional<std::uint32_t> y;
+  std::optional<std::uint32_t> x2;
+  std::optional<std::uint32_t> y2;
+};
+
+struct TextBinding {
+  std::uint32_t datasetIndex = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t text = 0;
+};
+
 struct HeatmapBinding {
   std::uint32_t datasetIndex = 0;
   std::uint32_t x = 0;
@@ -46,7 +77,9 @@ struct BoundLayer {
   float opacity = 1.0f;
   AxisRole xRole = AxisRole::primary;
   AxisRole yRole = AxisRole::primary;
-  std::variant<ScatterBinding, HistogramBinding, HeatmapBinding> binding;
+  // The alternative's index is the layer's LayerKind.
+  std::variant<ScatterBinding, HistogramBinding, LineBinding, AreaBinding, RuleBinding, TextBinding, HeatmapBinding>
+      binding;
 };
 
 struct BoundIR {

@@ -23,7 +23,7 @@ struct DatasetBinding {
 struct LayerFields {
   const std::string& layerPath;  // "panels[<p>].layers[<l>]"
   std::uint32_t datasetIndex = 0;
-  const DatasetBinding& dataset;
+  const DatasetBinding* dataset = nullptr;  // null for a layer without a dataset
 };
 
 // The bound column index of `field`; nullopt when the field is empty or declared but not
@@ -41,6 +41,7 @@ struct LayerBinder {
   // Fills out.binding; false when a required field is unbound and the layer draws nothing.
   bool (*bind)(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
   std::vector<RequiredField> (*requiredFields)(const LayerSpec& layer);
+  bool drawsWithoutData = false;  // bound even when the layer names no dataset
 };
 
 // The binder of the type named exactly `type`, or nullptr.
@@ -50,6 +51,14 @@ bool bindScatterLayer(const LayerSpec& layer, const LayerFields& fields, BoundLa
 std::vector<RequiredField> scatterRequiredFields(const LayerSpec& layer);
 bool bindHistogramLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
 std::vector<RequiredField> histogramRequiredFields(const LayerSpec& layer);
+bool bindLineLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
+std::vector<RequiredField> lineRequiredFields(const LayerSpec& layer);
+bool bindAreaLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
+std::vector<RequiredField> areaRequiredFields(const LayerSpec& layer);
+bool bindRuleLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
+std::vector<RequiredField> ruleRequiredFields(const LayerSpec& layer);
+bool bindTextLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
+std::vector<RequiredField> textRequiredFields(const LayerSpec& layer);
 bool bindHeatmapLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
 std::vector<RequiredField> heatmapRequiredFields(const LayerSpec& layer);
 

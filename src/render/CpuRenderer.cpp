@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/Antialias.h"
+#include "render/FillPath.h"
 #include "render/GlyphCache.h"
 #include "render/ImageDrawing.h"
 #include "render/Markers.h"
@@ -85,6 +86,13 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
             drawMarkers(canvas, c, clip);
           } else if constexpr (std::is_same_v<T, ImageCommand>) {
             drawImage(canvas, c, clip);
+          } else if constexpr (std::is_same_v<T, FillPathCommand>) {
+            const PixelRect vis = visibleArea(canvas, clip);
+            if (options.antialias) {
+              fillPathSmooth(canvas, c, vis);
+            } else {
+              fillPath(canvas, c, vis);
+            }
           } else if constexpr (std::is_same_v<T, PushClipRect>) {
             pushClipRect(clips, canvas, c.rect);
           } else {

@@ -15,7 +15,7 @@ struct Canvas {
 };
 
 struct RenderOptions {
-  bool antialias = false;  // smooth edges for rects, polylines and markers (render/Antialias.h)
+  bool antialias = false;  // smooth edges for rects, polylines, markers (render/Antialias.h) and filled paths
 };
 
 Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engine, const RenderOptions& options = {});

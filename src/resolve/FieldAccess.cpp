@@ -522,6 +522,11 @@ std::vector<bool> readBooleanField(const DataView& view, std::string_view path) 
   return out;
 }
 
+void forEachString(const DataView& view, std::string_view path,
+                   const std::function<void(std::size_t, std::string_view)>& f) {
+  readStrings(view, path, f);
+}
+
 std::vector<std::string> readStringField(const DataView& view, std::string_view path) {
   std::vector<std::string> out;
   readStrings(view, path, [&](std::size_t row, std::string_view s) {

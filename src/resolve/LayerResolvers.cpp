@@ -10,6 +10,10 @@ namespace {
 constexpr LayerResolver kResolvers[kLayerKindCount] = {
     {contributeScatterDomains, resolveScatter, scatterLegendIcon},
     {contributeHistogramDomains, resolveHistogram, histogramLegendIcon},
+    {contributeLineDomains, resolveLine, lineLegendIcon},
+    {contributeAreaDomains, resolveArea, areaLegendIcon},
+    {contributeRuleDomains, resolveRule, ruleLegendIcon},
+    {contributeTextDomains, resolveText, textLegendIcon},
     {contributeHeatmapDomains, resolveHeatmap, heatmapLegendIcon},
 };
 static_assert(std::variant_size_v<decltype(BoundLayer::binding)> == kLayerKindCount);

@@ -75,6 +75,21 @@ void contributeHistogramDomains(const LayerDomainInput& in, DomainSlots& slots, 
 std::optional<ResolvedLayer> resolveHistogram(const LayerResolveInput& in, LayerPrecompute& prepared);
 LegendIcon histogramLegendIcon(const LayerSpec& layer, const std::string& layerPath);
 
+void contributeLineDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared);
+std::optional<ResolvedLayer> resolveLine(const LayerResolveInput& in, LayerPrecompute& prepared);
+LegendIcon lineLegendIcon(const LayerSpec& layer, const std::string& layerPath);
+
+void contributeAreaDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared);
+std::optional<ResolvedLayer> resolveArea(const LayerResolveInput& in, LayerPrecompute& prepared);
+LegendIcon areaLegendIcon(const LayerSpec& layer, const std::string& layerPath);
+
+void contributeRuleDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared);
+std::optional<ResolvedLayer> resolveRule(const LayerResolveInput& in, LayerPrecompute& prepared);
+LegendIcon ruleLegendIcon(const LayerSpec& layer, const std::string& layerPath);
+
+void contributeTextDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared);
+std::optional<ResolvedLayer> resolveText(const LayerResolveInput& in, LayerPrecompute& prepared);
+LegendIcon textLegendIcon(const LayerSpec& layer, const std::string& layerPath);
 void contributeHeatmapDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared);
 std::optional<ResolvedLayer> resolveHeatmap(const LayerResolveInput& in, LayerPrecompute& prepared);
 LegendIcon heatmapLegendIcon(const LayerSpec& layer, const std::string& layerPath);

@@ -5,15 +5,45 @@
 #include <stdexcept>
 #include <string>
 
+#include "resolve/LineShape.h"
 #include "resolve/Primitives.h"
 #include "resolve/ResolveError.h"
 #include "spec/Limits.h"
+#include "spec/TextNormalize.h"
 
 namespace Tarquell {
 
 namespace {
 
 std::string legendPath(std::uint64_t legendIndex) { return "figure.legends[" + std::to_string(legendIndex) + "]"; }
+
+LegendIcon legendIconStyle(const LegendElementSpec& element, Rgba iconColor, const std::string& e) {
+  LegendIcon icon;
+  const std::string shape = trimLower(element.iconShape);
+  if (shape == "line") {
+    icon.kind = LegendIconKind::line;
+    icon.stroke = iconColor;
+    icon.strokeWidth = checkedStrokeWidth(element.iconLineWidth, e + ".iconLineWidth");
+    icon.dash = checkedDash(element.iconDash, e + ".iconDash");
+    return icon;
+  }
+  icon.kind = shape == "swatch" ? LegendIconKind::swatch : LegendIconKind::marker;
+  if (icon.kind == LegendIconKind::marker) icon.shape = parseMarkerShape(element.iconShape, e + ".iconShape");
+  icon.fill = iconColor;
+  icon.strokeWidth = checkedStrokeWidth(element.iconStrokeWidth, e + ".iconStrokeWidth");
+  icon.stroke = parseColor(element.iconStrokeColor, e + ".iconStrokeColor");
+  return icon;
+}
+
+std::string colorText(Rgba c) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out = "#";
+  for (const std::uint8_t v : {c.r, c.g, c.b, c.a}) {
+    out += digits[v >> 4];
+    out += digits[v & 15];
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -28,11 +58,13 @@ MeasuredLegendElement measureLegendElement(const LegendElementSpec& element, con
 
   const Rgba iconColor = parseColor(element.iconColor, e + ".iconColor");
   MeasuredLegendElement out;
-  out.icon.shape = parseMarkerShape(element.iconShape, e + ".iconShape");
+  out.style = legendIconStyle(element, iconColor, e);
+  out.icon.shape = out.style.shape;
   out.icon.fills = {iconColor};
-  out.icon.stroke = iconColor;
+  // Without an outline the stroke colour is the fill's, as it always was.
+  out.icon.stroke = out.style.strokeWidth > 0.0f ? out.style.stroke : iconColor;
   out.icon.sizes = {element.iconSize};
-  out.icon.strokeWidth = 0.0f;
+  out.icon.strokeWidth = out.style.strokeWidth;
   out.iconBox = {element.iconBox.x.value_or(0.0f), element.iconBox.y.value_or(0.0f), iconWidth, iconHeight};
 
   float labelWidth = 0.0f, labelHeight = 0.0f;
@@ -172,6 +204,32 @@ void placeLegends(bool overlay, const RectF& area, const std::vector<LegendSpec>
   }
 }
 
+void applyLegendIcon(const LegendIcon& icon, LegendElementSpec& element) {
+  switch (icon.kind) {
+    case LegendIconKind::marker: {
+      static constexpr const char* shapes[] = {"circle", "square", "diamond", "triangle"};
+      element.iconShape = shapes[static_cast<std::size_t>(icon.shape) % 4];
+      element.iconColor = colorText(icon.fill);
+      if (icon.size > 0.0f) element.iconSize = icon.size;
+      element.iconStrokeColor = colorText(icon.stroke);
+      element.iconStrokeWidth = icon.strokeWidth;
+      break;
+    }
+    case LegendIconKind::line:
+      element.iconShape = "line";
+      element.iconColor = colorText(icon.stroke);
+      element.iconLineWidth = icon.strokeWidth;
+      element.iconDash = icon.dash;
+      break;
+    case LegendIconKind::swatch:
+      element.iconShape = "swatch";
+      element.iconColor = colorText(icon.fill);
+      element.iconStrokeColor = colorText(icon.stroke);
+      element.iconStrokeWidth = icon.strokeWidth;
+      break;
+  }
+}
+
 ResolvedLegend placeLegend(const LegendSpec& legend, const MeasuredLegend& measured, const RectF& area, float startY) {
   const std::string path = legendPath(measured.legendIndex);
   ResolvedLegend out;
@@ -218,9 +276,25 @@ ResolvedLegend placeLegend(const LegendSpec& legend, const MeasuredLegend& measu
     // An explicit icon box position is an absolute figure coordinate.
     const float iconX = spec.iconBox.x ? *spec.iconBox.x : x + legend.padding.left;
     const float iconY = spec.iconBox.y ? *spec.iconBox.y : (element.height - iconHeight) * 0.5f + cy;
-    MarkerBatch icon = element.icon;
-    icon.positions = {PointF{iconWidth * 0.5f + iconX, iconHeight * 0.5f + iconY}};
-    out.icons.push_back(std::move(icon));
+    switch (element.style.kind) {
+      case LegendIconKind::marker: {
+        MarkerBatch icon = element.icon;
+        icon.positions = {PointF{iconWidth * 0.5f + iconX, iconHeight * 0.5f + iconY}};
+        out.icons.push_back(std::move(icon));
+        break;
+      }
+      case LegendIconKind::line: {
+        const float cy = iconHeight * 0.5f + iconY;
+        PolylineCommand line{{{iconX, cy}, {iconX + iconWidth, cy}}, element.style.stroke, element.style.strokeWidth,
+                             LineCap::butt, LineJoin::bevel};
+        out.lines.push_back(CommandGroup{{std::move(line)}, element.style.dash, false});
+        break;
+      }
+      case LegendIconKind::swatch:
+        out.swatches.push_back(RectCommand{{iconX, iconY, iconWidth, iconHeight}, element.style.fill,
+                                           element.style.stroke, element.style.strokeWidth});
+        break;
+    }
 
     if (element.label) {
       TextElement label = *element.label;

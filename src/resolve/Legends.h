@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "resolve/ColorBar.h"
+#include "resolve/LegendIcon.h"
 #include "resolve/PlotIR.h"
 #include "scene/DrawRecords.h"
 #include "scene/Geometry.h"
@@ -15,7 +16,8 @@
 namespace Tarquell {
 
 struct MeasuredLegendElement {
-  MarkerBatch icon;  // no positions until the legend is placed
+  LegendIcon style;  // what the icon shows
+  MarkerBatch icon;  // a marker icon; no positions until the legend is placed
   RectF iconBox;     // x and y become absolute when the legend is placed
   std::optional<TextElement> label;
   float width = 0.0f;
@@ -61,6 +63,9 @@ LegendAreas layoutLegendAreas(const std::vector<LegendSpec>& legends, const std:
 // `placed[i]` receives the legend measured as `measured[i]`.
 void placeLegends(bool overlay, const RectF& area, const std::vector<LegendSpec>& legends,
                   const std::vector<MeasuredLegend>& measured, std::vector<std::optional<ResolvedLegend>>& placed);
+// Sets the icon keys of a legend element so that it pictures `icon` (a layer's legend icon).
+void applyLegendIcon(const LegendIcon& icon, LegendElementSpec& element);
+
 ResolvedLegend placeLegend(const LegendSpec& legend, const MeasuredLegend& measured, const RectF& area, float startY);
 
 }  // namespace Tarquell

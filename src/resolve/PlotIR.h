@@ -26,6 +26,8 @@ struct HistogramSeries {
 // when lowered.
 struct CommandGroup {
   std::vector<DrawCommand> commands;
+  std::vector<float> dash;  // on/off lengths for its polylines (even count); empty: solid
+  bool unclipped = false;   // drawn over the whole panel, not only inside the data rectangle
 };
 
 struct ResolvedLayer {
@@ -55,6 +57,8 @@ struct ResolvedLegend {
   RectCommand frame;
   std::optional<ImageCommand> strip;    // colour bars: the strip of colours
   std::vector<PolylineCommand> ticks;   // and its ticks
+  std::vector<RectCommand> swatches;  // drawn first, then the line samples, then the markers
+  std::vector<CommandGroup> lines;
   std::vector<MarkerBatch> icons;
   std::vector<TextElement> labels;
 };

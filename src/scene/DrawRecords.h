@@ -26,6 +26,17 @@ struct PolylineCommand {
   LineJoin join = LineJoin::bevel;
 };
 
+enum class FillRule : std::uint8_t { nonZero = 0, evenOdd = 1 };
+
+// One or more closed rings filled as one shape: a point is inside by its winding number
+// (non-zero) or by the parity of the ring edges around it (even-odd).
+struct FillPathCommand {
+  std::vector<PointF> points;          // the rings one after another
+  std::vector<std::uint32_t> ringEnds; // one past the last point of each ring, ascending
+  Rgba fill;
+  FillRule rule = FillRule::nonZero;
+};
+
 enum class MarkerShape : std::uint8_t { circle = 0, square = 1, diamond = 2, triangle = 3 };
 
 struct MarkerBatch {

@@ -68,6 +68,8 @@ CommandList scaleCommands(const CommandList& commands, double scale, std::string
             copy.strokeWidth = sc(c.strokeWidth);
           } else if constexpr (std::is_same_v<T, PushClipRect> || std::is_same_v<T, ImageCommand>) {
             copy.rect = sc(c.rect);
+          } else if constexpr (std::is_same_v<T, FillPathCommand>) {
+            for (PointF& p : copy.points) p = sc(p);
           }
           out.commands.emplace_back(std::move(copy));
         },

@@ -16,6 +16,10 @@ constexpr std::string_view kScales[] = {"linear", "log"};
 constexpr std::string_view kScatterMappingTypes[] = {"bins", "contiguous"};
 constexpr std::string_view kHistogramMappingTypes[] = {"bins"};
 constexpr std::string_view kAggregates[] = {"count", "sum", "mean"};
+constexpr std::string_view kIconShapes[] = {"circle", "square", "diamond", "triangle", "line", "swatch"};
+constexpr std::string_view kInterpolations[] = {"linear", "step-after", "step-before", "step-mid"};
+constexpr std::string_view kSorts[] = {"none", "x"};
+constexpr std::string_view kStacks[] = {"none", "stacked"};
 
 constexpr EnumVocabulary kMarkerShape{"marker shape", TextFolding::trimLower, false, kMarkerShapes};
 constexpr EnumVocabulary kHAlign{"horizontal align", TextFolding::trimLower, false, kHAligns};
@@ -26,6 +30,11 @@ constexpr EnumVocabulary kScatterMappingType{"scatter mapping type", TextFolding
 constexpr EnumVocabulary kHistogramMappingType{"histogram color mapping type", TextFolding::trimLower, true,
                                                kHistogramMappingTypes};
 constexpr EnumVocabulary kAggregate{"heatmap aggregate", TextFolding::trimLower, false, kAggregates};
+
+constexpr EnumVocabulary kIconShape{"legend icon shape", TextFolding::trimLower, false, kIconShapes};
+constexpr EnumVocabulary kInterpolation{"interpolate", TextFolding::trimLower, true, kInterpolations};
+constexpr EnumVocabulary kSort{"sort", TextFolding::trimLower, true, kSorts};
+constexpr EnumVocabulary kStack{"stack", TextFolding::trimLower, true, kStacks};
 
 const EnumVocabulary* vocabularyNamed(std::string_view name) {
   for (const EnumVocabulary& v : enumVocabularies()) {
@@ -138,7 +147,7 @@ constexpr Description kDescriptions[] = {
     {"", "tickLabel", "Style of the tick labels."},
     {"", "showMinorTicks", "Whether minor ticks are drawn between the major ticks."},
     {"", "minorTickCount", "Minor ticks between two major ticks; at most 100000 per axis in all."},
-    {"layers", "type", "Layer type: scatter or histogram."},
+    {"layers", "type", "Layer type: scatter, histogram, line, area, rule, text or heatmap."},
     {"", "opacity", "Opacity of the whole layer, 0 to 1."},
     {"", "zIndex", "Drawing order within the panel; higher is drawn later."},
     {"", "dataset", "Name of the dataset the layer draws; empty draws nothing."},
@@ -175,6 +184,38 @@ constexpr Description kDescriptions[] = {
     {"colorMapping-histogram", "maxValue", "Colour of the largest value."},
     {"sizeMapping-scatter", "minValue", "Marker size of the smallest value, in pixels."},
     {"sizeMapping-scatter", "maxValue", "Marker size of the largest value, in pixels."},
+    {"mapping", "series", "Field whose distinct values split the rows into series, one line or area each."},
+    {"mapping", "y2", "Field of the lower edge of the area; empty: the baseline."},
+    {"mapping", "x2", "With x: the other edge of vertical spans."},
+    {"mapping", "text", "Field of the labels: strings, or numbers written with the format."},
+    {"x", "values", "Constant values, used when the field is empty."},
+    {"y", "values", "Constant values, used when the field is empty."},
+    {"x2", "values", "Constant values, used when the field is empty."},
+    {"y2", "values", "Constant values, used when the field is empty."},
+    {"", "colorMapping-line", "How series values become line colours; no categories: a ten-colour cycle."},
+    {"", "colorMapping-area", "How series values become area colours; no categories: a ten-colour cycle."},
+    {"colorMapping-line", "type", "bins: one colour per category; contiguous: a blend from minValue to maxValue."},
+    {"colorMapping-area", "type", "bins: one colour per category; contiguous: a blend from minValue to maxValue."},
+    {"colorMapping-line", "values", "Colour of each category."},
+    {"colorMapping-area", "values", "Colour of each category."},
+    {"colorMapping-line", "minValue", "Colour of the smallest series value."},
+    {"colorMapping-line", "maxValue", "Colour of the largest series value."},
+    {"colorMapping-area", "minValue", "Colour of the smallest series value."},
+    {"colorMapping-area", "maxValue", "Colour of the largest series value."},
+    {"", "dash", "Dash pattern: on and off lengths in pixels; empty: solid."},
+    {"", "interpolate", "How points are joined: linear, or steps that change after, before or midway."},
+    {"", "fillOpacity", "Opacity of the fill, 0 to 1."},
+    {"", "sort", "Drawing order of the points: none (data order) or x (stably by x)."},
+    {"", "baseline", "Value the area is filled down to when there is no y2 field."},
+    {"", "stack", "none, or stacked: series on top of each other, matched by equal x."},
+    {"config", "domain", "Whether the rules take part in the axis ranges."},
+    {"", "format", "How number labels are written: \"auto\", or a pattern like those of tickLabelFormat."},
+    {"config", "dx", "Horizontal offset of the labels, in pixels."},
+    {"config", "dy", "Vertical offset of the labels, in pixels (negative: up)."},
+    {"", "iconLineWidth", "Width of a line icon in pixels."},
+    {"", "iconDash", "Dash pattern of a line icon."},
+    {"", "iconStrokeColor", "Outline colour of a marker or swatch icon."},
+    {"", "iconStrokeWidth", "Outline width of a marker or swatch icon, in pixels."},
     {"", "markerShape", "Shape of the markers."},
     {"", "fillColor", "Fill colour."},
     {"", "strokeColor", "Outline colour."},
@@ -225,7 +266,11 @@ constexpr Description kDescriptions[] = {
 }  // namespace
 
 const EnumVocabulary* styleVocabulary(SchemaKey key) {
-  if (key.name == "markerShape" || key.name == "meanPointShape" || key.name == "iconShape") return &kMarkerShape;
+  if (key.name == "markerShape" || key.name == "meanPointShape") return &kMarkerShape;
+  if (key.name == "iconShape") return &kIconShape;
+  if (key.name == "interpolate") return &kInterpolation;
+  if (key.name == "sort") return &kSort;
+  if (key.name == "stack") return &kStack;
   if (key.name == "hAlign") return &kHAlign;
   if (key.name == "vAlign") return &kVAlign;
   if (key.name == "scale") return &kScale;
@@ -235,6 +280,9 @@ const EnumVocabulary* styleVocabulary(SchemaKey key) {
   }
   if (key.name == "type" && key.parent == "colorMapping-histogram") return &kHistogramMappingType;
   if (key.name == "aggregate") return &kAggregate;
+  if (key.name == "type" && (key.parent == "colorMapping-line" || key.parent == "colorMapping-area")) {
+    return &kScatterMappingType;
+  }
   return nullptr;
 }
 
@@ -269,8 +317,13 @@ NumberBounds numberBounds(SchemaKey key) {
   const bool boxSide = (key.parent == "box" || key.parent == "iconBox") && (n == "width" || n == "height");
   if (key.parent == "padding" || boxSide || (key.parent == "layout" && n == "gap") ||
       (key.parent == "legends" && n == "gap") || n == "iconSize" || n == "labelGap" || n == "markerSize" ||
-      n == "lineWidth" || n == "tickWidth" || n == "tickLength" || n == "gridWidth") {
+      n == "lineWidth" || n == "tickWidth" || n == "tickLength" || n == "gridWidth" || n == "iconLineWidth" ||
+      n == "iconStrokeWidth") {
     b.minimum = 0.0;
+  }
+  if (n == "fillOpacity") {
+    b.minimum = 0.0;
+    b.maximum = 1.0;
   }
   return b;
 }

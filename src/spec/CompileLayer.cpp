@@ -15,6 +15,10 @@ using BlockCompiler = void (*)(const TemplateNode& layer, LayerSpec& target);
 constexpr BlockCompiler kBlockCompilers[kLayerKindCount] = {
     compileScatterBlocks,
     compileHistogramBlocks,
+    compileLineBlocks,
+    compileAreaBlocks,
+    compileRuleBlocks,
+    compileTextBlocks,
     compileHeatmapBlocks,
 };
 
@@ -50,6 +54,13 @@ void readColorMapping(const TemplateNode& parent, std::string_view key, ColorMap
   readOptionalNumber(*node, "midpoint", midpoint);
   if (midpoint) target.colorScale.midpoint = *midpoint;
   readNumberList(*node, "domain", target.colorScale.domain);
+}
+
+void readSeriesMapping(const TemplateNode& mapping, std::string_view mappingKey, SeriesMapping& target) {
+  auto node = readObject(mapping, "series");
+  if (!node) return;
+  readString(*node, "field", target.field);
+  readColorMapping(*node, mappingKey, target.mapping);
 }
 
 LayerSpec compileLayer(const TemplateNode& node) {

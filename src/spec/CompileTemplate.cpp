@@ -26,6 +26,10 @@ LegendElementSpec compileLegendElement(const TemplateNode& q) {
   readString(q, "iconShape", element.iconShape);
   readString(q, "iconColor", element.iconColor);
   readNumber(q, "iconSize", element.iconSize);
+  readNumber(q, "iconLineWidth", element.iconLineWidth);
+  readNumberList(q, "iconDash", element.iconDash);
+  readString(q, "iconStrokeColor", element.iconStrokeColor);
+  readNumber(q, "iconStrokeWidth", element.iconStrokeWidth);
   readNumber(q, "labelGap", element.labelGap);
   readTextStyle(q, "label", element.label);
   readBox(q, "iconBox", element.iconBox);

@@ -12,9 +12,15 @@ namespace Tarquell {
 // Shared readers of the blocks; absent keys keep the target.
 void readFieldName(const TemplateNode& parent, std::string_view key, std::string& field);
 void readColorMapping(const TemplateNode& parent, std::string_view key, ColorMapping& target);
+// "series": {"field": ..., "<mappingKey>": {...}}
+void readSeriesMapping(const TemplateNode& mapping, std::string_view mappingKey, SeriesMapping& target);
 
 void compileScatterBlocks(const TemplateNode& layer, LayerSpec& target);
 void compileHistogramBlocks(const TemplateNode& layer, LayerSpec& target);
+void compileLineBlocks(const TemplateNode& layer, LayerSpec& target);
+void compileAreaBlocks(const TemplateNode& layer, LayerSpec& target);
+void compileRuleBlocks(const TemplateNode& layer, LayerSpec& target);
+void compileTextBlocks(const TemplateNode& layer, LayerSpec& target);
 void compileHeatmapBlocks(const TemplateNode& layer, LayerSpec& target);
 // The keys of a continuous colour scale (scheme, scale, reverse, midpoint, domain) in `node`.
 void readColorScale(const TemplateNode& node, ColorScaleSpec& target);

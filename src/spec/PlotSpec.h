@@ -51,6 +51,7 @@ struct TextStyle {
   static TextStyle yAxisTitle();
   static TextStyle tickLabel();
   static TextStyle legendElementLabel();
+  static TextStyle layerText();
 };
 
 // A continuous colour scale: the ramp, how values spread over it, and its domain (empty: the
@@ -79,9 +80,13 @@ struct ColorBarSpec {
 struct LegendElementSpec {
   std::string id = "legend_element_1";
   TextStyle label = TextStyle::legendElementLabel();
-  std::string iconShape = "square";
+  std::string iconShape = "square";  // a marker shape, "line" (a line sample) or "swatch"
   std::string iconColor = "#0d37f0ff";
   float iconSize = 24.0f;
+  float iconLineWidth = 2.0f;       // "line" only
+  std::vector<float> iconDash;      // "line" only
+  std::string iconStrokeColor = "#00000000";  // outline of a marker or swatch
+  float iconStrokeWidth = 0.0f;
   float labelGap = 12.0f;
   BoxSpec iconBox;
 };
@@ -246,6 +251,74 @@ struct HistogramConfig {
   float domainPadding = 0.05f;
 };
 
+// The series of a line or area layer: one per distinct value of the field, coloured by the
+// mapping (categories to colours, or a gradient over numbers).
+struct SeriesMapping {
+  std::string field;
+  ColorMapping mapping{"bins", {}, {}, "#150353ff", "#f3f717ff"};
+};
+
+struct LineLayerSpec {
+  FieldRef x;
+  FieldRef y;
+  SeriesMapping series;
+  std::string strokeColor = "#3366cc";
+  float strokeWidth = 2.0f;
+  std::vector<float> dash;  // on/off lengths in pixels; empty: solid
+  std::string interpolate = "linear";
+  std::string markerShape = "circle";
+  float markerSize = 0.0f;  // 0: no markers
+  std::string sort = "none";
+  float domainPadding = 0.05f;
+};
+
+struct AreaLayerSpec {
+  FieldRef x;
+  FieldRef y;
+  FieldRef y2;
+  SeriesMapping series;
+  std::string fillColor = "#3366cc";
+  float fillOpacity = 0.4f;
+  std::string strokeColor = "#3366cc";
+  float strokeWidth = 0.0f;  // 0: no outline
+  std::vector<float> dash;
+  std::string interpolate = "linear";
+  float baseline = 0.0f;
+  std::string stack = "none";
+  std::string sort = "none";
+  float domainPadding = 0.05f;
+};
+
+// A rule channel: a field, or constant values when the field is empty.
+struct RuleValues {
+  std::string field;
+  std::vector<double> values;
+};
+
+struct RuleLayerSpec {
+  RuleValues x;
+  RuleValues y;
+  RuleValues x2;
+  RuleValues y2;
+  std::string strokeColor = "#cc3333";
+  float strokeWidth = 1.5f;
+  std::vector<float> dash;
+  std::string fillColor = "#cc333333";
+  bool domain = true;  // the values take part in the axis domains
+};
+
+struct TextLayerSpec {
+  FieldRef x;
+  FieldRef y;
+  FieldRef text;
+  TextStyle style = TextStyle::layerText();
+  float dx = 0.0f;
+  float dy = 0.0f;
+  std::string format = "auto";
+  bool clip = true;
+  float domainPadding = 0.05f;
+};
+
 struct HeatmapMapping {
   FieldRef x;
   FieldRef y;
@@ -279,6 +352,10 @@ struct LayerSpec {
   HistogramStyle histogramStyle;
   HistogramStats histogramStats;
   HistogramConfig histogramConfig;
+  LineLayerSpec line;
+  AreaLayerSpec area;
+  RuleLayerSpec rule;
+  TextLayerSpec text;
   HeatmapMapping heatmapMapping;
   HeatmapStyle heatmapStyle;
   HeatmapConfig heatmapConfig;

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "scene/ShapeGeometry.h"
+#include "svg/SvgFillPath.h"
 #include "svg/SvgDocument.h"
 #include "svg/SvgFormat.h"
 
@@ -267,6 +268,7 @@ std::string renderSvg(const CommandList& commands, const StbTextEngine& engine) 
             else if constexpr (std::is_same_v<T, PolylineCommand>) writePolyline(doc, c);
             else if constexpr (std::is_same_v<T, MarkerBatch>) writeMarkers(doc, c);
             else if constexpr (std::is_same_v<T, ImageCommand>) writeSvgImage(doc, c);
+            else if constexpr (std::is_same_v<T, FillPathCommand>) writeFillPath(doc, c);
             else writeSvgText(doc, c, engine);
           }
         },

@@ -61,7 +61,8 @@ constexpr std::string_view kLegend =
 
 constexpr std::string_view kLegendElement =
     R"({"id":"legend_element_1","label":)" TQ_LEGEND_ELEMENT_LABEL
-    R"(,"iconShape":"square","iconColor":"#0d37f0ff","iconSize":24,"labelGap":12,)"
+    R"(,"iconShape":"square","iconColor":"#0d37f0ff","iconSize":24,"iconLineWidth":2,"iconDash":[],)"
+    R"("iconStrokeColor":"#00000000","iconStrokeWidth":0,"labelGap":12,)"
     R"("iconBox":{"x":null,"y":null,"width":null,"height":null}})";
 
 constexpr std::string_view kPanel =
@@ -119,6 +120,49 @@ constexpr std::string_view kHeatmapStats = R"({})";
 
 constexpr std::string_view kHeatmapConfig = R"({"binCountX":50,"binCountY":50,"aggregate":"count"})";
 
+#define TQ_SERIES(kind)                                                                          \
+  R"("series":{"field":"","colorMapping-)" kind R"(":{"type":"bins","categories":[],"values":[],)"  \
+  R"("minValue":"#150353ff","maxValue":"#f3f717ff"}})"
+
+constexpr std::string_view kLineMapping = R"({"x":{"field":""},"y":{"field":""},)" TQ_SERIES("line") "}";
+
+constexpr std::string_view kLineStyle =
+    R"({"strokeColor":"#3366cc","strokeWidth":2.0,"dash":[],"interpolate":"linear",)"
+    R"("markerShape":"circle","markerSize":0.0})";
+
+constexpr std::string_view kEmptyStats = "{}";
+
+constexpr std::string_view kLineConfig = R"({"sort":"none","domainPadding":0.05})";
+
+constexpr std::string_view kAreaMapping =
+    R"({"x":{"field":""},"y":{"field":""},"y2":{"field":""},)" TQ_SERIES("area") "}";
+
+constexpr std::string_view kAreaStyle =
+    R"({"fillColor":"#3366cc","fillOpacity":0.4,"strokeColor":"#3366cc","strokeWidth":0.0,"dash":[],)"
+    R"("interpolate":"linear"})";
+
+constexpr std::string_view kAreaConfig =
+    R"({"baseline":0.0,"stack":"none","sort":"none","domainPadding":0.05})";
+
+constexpr std::string_view kRuleMapping =
+    R"({"x":{"field":"","values":[]},"y":{"field":"","values":[]},)"
+    R"("x2":{"field":"","values":[]},"y2":{"field":"","values":[]}})";
+
+constexpr std::string_view kRuleStyle =
+    R"({"strokeColor":"#cc3333","strokeWidth":1.5,"dash":[],"fillColor":"#cc333333"})";
+
+constexpr std::string_view kRuleConfig = R"({"domain":true})";
+
+constexpr std::string_view kTextMapping = R"({"x":{"field":""},"y":{"field":""},"text":{"field":""}})";
+
+constexpr std::string_view kTextStyle =
+    R"({"fontFamily":"Default","fontSize":12,"fontWeight":400,"fontStyle":"normal","color":"#333333",)"
+    R"("hAlign":"center","vAlign":"bottom","orientation":"horizontal"})";
+
+constexpr std::string_view kTextConfig =
+    R"({"format":"auto","dx":0,"dy":-6,"clip":true,"domainPadding":0.05})";
+
+#undef TQ_SERIES
 #undef TQ_AXIS
 #undef TQ_TICK_LABEL
 #undef TQ_Y_AXIS_TITLE
@@ -143,6 +187,22 @@ constexpr DefaultDocumentText kDocuments[kDefaultDocumentCount] = {
     {DefaultDocumentId::histogramStyle, "normalizeTemplate: histogram style defaults", kHistogramStyle},
     {DefaultDocumentId::histogramStats, "normalizeTemplate: histogram stats defaults", kHistogramStats},
     {DefaultDocumentId::histogramConfig, "normalizeTemplate: histogram config defaults", kHistogramConfig},
+    {DefaultDocumentId::lineMapping, "normalizeTemplate: line mapping defaults", kLineMapping},
+    {DefaultDocumentId::lineStyle, "normalizeTemplate: line style defaults", kLineStyle},
+    {DefaultDocumentId::lineStats, "normalizeTemplate: line stats defaults", kEmptyStats},
+    {DefaultDocumentId::lineConfig, "normalizeTemplate: line config defaults", kLineConfig},
+    {DefaultDocumentId::areaMapping, "normalizeTemplate: area mapping defaults", kAreaMapping},
+    {DefaultDocumentId::areaStyle, "normalizeTemplate: area style defaults", kAreaStyle},
+    {DefaultDocumentId::areaStats, "normalizeTemplate: area stats defaults", kEmptyStats},
+    {DefaultDocumentId::areaConfig, "normalizeTemplate: area config defaults", kAreaConfig},
+    {DefaultDocumentId::ruleMapping, "normalizeTemplate: rule mapping defaults", kRuleMapping},
+    {DefaultDocumentId::ruleStyle, "normalizeTemplate: rule style defaults", kRuleStyle},
+    {DefaultDocumentId::ruleStats, "normalizeTemplate: rule stats defaults", kEmptyStats},
+    {DefaultDocumentId::ruleConfig, "normalizeTemplate: rule config defaults", kRuleConfig},
+    {DefaultDocumentId::textMapping, "normalizeTemplate: text mapping defaults", kTextMapping},
+    {DefaultDocumentId::textStyle, "normalizeTemplate: text style defaults", kTextStyle},
+    {DefaultDocumentId::textStats, "normalizeTemplate: text stats defaults", kEmptyStats},
+    {DefaultDocumentId::textConfig, "normalizeTemplate: text config defaults", kTextConfig},
     {DefaultDocumentId::heatmapMapping, "normalizeTemplate: heatmap mapping defaults", kHeatmapMapping},
     {DefaultDocumentId::heatmapStyle, "normalizeTemplate: heatmap style defaults", kHeatmapStyle},
     {DefaultDocumentId::heatmapStats, "normalizeTemplate: heatmap stats defaults", kHeatmapStats},
@@ -166,10 +226,14 @@ const std::array<DefaultDocumentId, kDefaultDocumentCount>& defaultDocumentParse
       DefaultDocumentId::legendElement,  DefaultDocumentId::legend,         DefaultDocumentId::scatterMapping,
       DefaultDocumentId::scatterStyle,   DefaultDocumentId::scatterStats,   DefaultDocumentId::scatterConfig,
       DefaultDocumentId::histogramMapping, DefaultDocumentId::histogramStyle, DefaultDocumentId::histogramStats,
-      DefaultDocumentId::histogramConfig, DefaultDocumentId::heatmapMapping, DefaultDocumentId::heatmapStyle,
-      DefaultDocumentId::heatmapStats,   DefaultDocumentId::heatmapConfig,  DefaultDocumentId::layer,
-      DefaultDocumentId::panel,
-      DefaultDocumentId::master,
+      DefaultDocumentId::histogramConfig, DefaultDocumentId::lineMapping,   DefaultDocumentId::lineStyle,
+      DefaultDocumentId::lineStats,      DefaultDocumentId::lineConfig,     DefaultDocumentId::areaMapping,
+      DefaultDocumentId::areaStyle,      DefaultDocumentId::areaStats,      DefaultDocumentId::areaConfig,
+      DefaultDocumentId::ruleMapping,    DefaultDocumentId::ruleStyle,      DefaultDocumentId::ruleStats,
+      DefaultDocumentId::ruleConfig,     DefaultDocumentId::textMapping,    DefaultDocumentId::textStyle,
+      DefaultDocumentId::textStats,      DefaultDocumentId::textConfig,     DefaultDocumentId::heatmapMapping,
+      DefaultDocumentId::heatmapStyle,   DefaultDocumentId::heatmapStats,   DefaultDocumentId::heatmapConfig,
+      DefaultDocumentId::layer,          DefaultDocumentId::panel,          DefaultDocumentId::master,
   };
   return order;
 }

@@ -1,4 +1,5 @@
 """The command line, run as a user would: a fresh process, files in, a PNG or text out."""
+import hashlib
 import json
 import pathlib
 import subprocess
@@ -37,7 +38,9 @@ def test_installed_example_renders_like_its_golden_image(tmp_path, name):
     template = examples / f"{name}.json"
     result = run("render", template, *data_options(template, examples / "data"), "-o", tmp_path / "out.png")
     assert (result.returncode, result.stderr) == (0, "")
-    assert (tmp_path / "out.png").read_bytes() == (GOLDEN / f"{name}.png").read_bytes()
+    # The same bytes as the module writes for the example (make golden lists their digests).
+    digests = dict(line.split("  ", 1)[::-1] for line in (GOLDEN / "encoded.sha256").read_text().splitlines())
+    assert hashlib.sha256((tmp_path / "out.png").read_bytes()).hexdigest() == digests[f"{name}.png"]
 
 
 TEMPLATE = {
