@@ -110,6 +110,7 @@ golden: $(VENV)/.module
 bench: $(VENV)/.module
 	$(PY) -m pip install -q --disable-pip-version-check matplotlib
 	$(PY) bench/bench.py
+	$(PY) bench/bench_bars.py
 	$(PY) bench/bench_png.py
 	$(PY) bench/bench_batch.py
 	$(PY) bench/bench_lines.py

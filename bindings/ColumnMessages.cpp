@@ -17,11 +17,6 @@ void throwMissingValue(const ColumnContext& context, std::uint64_t row) {
   throw pybind11::type_error(columnPrefix(context) + " has a missing value at row " + std::to_string(row));
 }
 
-void throwPeriodsRefused(const ColumnContext& context) {
-  throw pybind11::type_error(columnPrefix(context) +
-                             " holds periods, which are spans of time; convert them to instants (.dt.to_timestamp())");
-}
-
 void throwDurationsRefused(const ColumnContext& context) {
   throw pybind11::type_error(columnPrefix(context) + " holds durations, which no axis shows");
 }

@@ -18,7 +18,6 @@ struct ColumnContext {
 [[noreturn]] void throwMissingValue(const ColumnContext& context, std::uint64_t row);
 // TypeError: durations have no axis.
 [[noreturn]] void throwDurationsRefused(const ColumnContext& context);
-[[noreturn]] void throwPeriodsRefused(const ColumnContext& context);
 // ValueError "<caller>() column '<field>' has a date outside the nanosecond range (years 1678 to
 // 2261) at row <row>".
 [[noreturn]] void throwDateOutOfRange(const ColumnContext& context, std::uint64_t row);

@@ -312,7 +312,7 @@ void refuseLibraryMissing(py::handle data, const ColumnContext& context) {
 // label). Returns false when `data` offers none of their protocols.
 bool convertLibraryObject(py::handle original, const ColumnContext& context, HeldColumn& out) {
   // Periods are spans of calendar time, not instants, whichever protocol would read their ordinals.
-  if (dtypeClassName(original) == "PeriodDtype") throwPeriodsRefused(context);
+  if (dtypeClassName(original) == "PeriodDtype") throwDurationsRefused(context);
   const py::object data = withoutTimeZone(original);
   const bool offersArray = py::hasattr(data, "__array__");
   if (offersArray && hasNumpyDtype(data)) {

@@ -63,6 +63,7 @@ constexpr LayerBinder kBinders[kLayerKindCount] = {
     {bindAreaLayer, areaRequiredFields},
     {bindRuleLayer, ruleRequiredFields, true},
     {bindTextLayer, textRequiredFields},
+    {bindHeatmapLayer, heatmapRequiredFields},
 };
 
 }  // namespace

@@ -65,6 +65,13 @@ struct TextBinding {
   std::uint32_t text = 0;
 };
 
+struct HeatmapBinding {
+  std::uint32_t datasetIndex = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::optional<std::uint32_t> value;
+};
+
 struct BoundLayer {
   std::uint32_t panelIndex = 0;
   std::uint32_t layerIndex = 0;
@@ -73,7 +80,8 @@ struct BoundLayer {
   AxisRole xRole = AxisRole::primary;
   AxisRole yRole = AxisRole::primary;
   // The alternative's index is the layer's LayerKind.
-  std::variant<ScatterBinding, HistogramBinding, LineBinding, AreaBinding, RuleBinding, TextBinding> binding;
+  std::variant<ScatterBinding, HistogramBinding, LineBinding, AreaBinding, RuleBinding, TextBinding, HeatmapBinding>
+      binding;
 };
 
 struct BoundIR {

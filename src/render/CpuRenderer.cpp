@@ -9,6 +9,7 @@
 #include "render/Antialias.h"
 #include "render/FillPath.h"
 #include "render/GlyphCache.h"
+#include "render/ImageDrawing.h"
 #include "render/Markers.h"
 #include "render/PixelBuffers.h"
 #include "render/PrimitiveWork.h"
@@ -25,6 +26,13 @@ namespace {
 std::uint64_t commandWork(const Canvas& canvas, const DrawCommand& command, const std::optional<PixelRect>& clip) {
   if (const auto* rect = std::get_if<RectCommand>(&command)) return rectWork(*rect, visibleArea(canvas, clip));
   if (const auto* path = std::get_if<FillPathCommand>(&command)) return fillPathWork(*path, visibleArea(canvas, clip));
+  if (const auto* image = std::get_if<ImageCommand>(&command)) {
+    // Every covered pixel looks up its cell, plus the cells themselves.
+    const double x0 = image->rect.x, y0 = image->rect.y;
+    return boxWork(x0, y0, x0 + static_cast<double>(image->rect.width), y0 + static_cast<double>(image->rect.height),
+                   visibleArea(canvas, clip)) +
+           image->cells.size();
+  }
   return 0;
 }
 
@@ -119,6 +127,8 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
             drawText(canvas, c, clip, engine, glyphs, budget);
           } else if constexpr (std::is_same_v<T, MarkerBatch>) {
             drawMarkers(canvas, c, clip, budget);
+          } else if constexpr (std::is_same_v<T, ImageCommand>) {
+            drawImage(canvas, c, clip);
           } else if constexpr (std::is_same_v<T, FillPathCommand>) {
             const PixelRect vis = visibleArea(canvas, clip);
             if (options.antialias) {

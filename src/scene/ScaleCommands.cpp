@@ -97,7 +97,7 @@ CommandList scaleCommands(const CommandList& commands, double scale, std::string
             for (PointF& p : copy.positions) p = sc(p);
             for (float& v : copy.sizes) v = sc(v);
             copy.strokeWidth = sc(c.strokeWidth);
-          } else if constexpr (std::is_same_v<T, PushClipRect>) {
+          } else if constexpr (std::is_same_v<T, PushClipRect> || std::is_same_v<T, ImageCommand>) {
             copy.rect = sc(c.rect);
           } else if constexpr (std::is_same_v<T, FillPathCommand>) {
             for (PointF& p : copy.points) p = sc(p);

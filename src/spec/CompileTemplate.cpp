@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "spec/CompileParts.h"
+#include "spec/LayerBlocks.h"
 #include "spec/TemplateEnumParsers.h"
 #include "template/MessageText.h"
 
@@ -54,6 +55,18 @@ LegendSpec compileLegend(const TemplateNode& p) {
       requireObject(q);
       legend.legendElements.push_back(compileLegendElement(q));
     }
+  }
+  readString(p, "kind", legend.kind);
+  if (auto bar = readObject(p, "colorBar")) {
+    ColorBarSpec& c = legend.colorBar;
+    readString(*bar, "layer", c.layer);
+    readColorScale(*bar, c.color);
+    readNumber(*bar, "length", c.length);
+    readNumber(*bar, "thickness", c.thickness);
+    readUint32(*bar, "tickCount", c.tickCount);
+    readNumber(*bar, "tickLength", c.tickLength);
+    readString(*bar, "tickLabelFormat", c.tickLabelFormat);
+    readTextStyle(*bar, "tickLabel", c.tickLabel);
   }
   // Every legend read from the template draws at least one element.
   if (legend.legendElements.empty()) legend.legendElements.emplace_back();

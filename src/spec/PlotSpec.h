@@ -54,6 +54,29 @@ struct TextStyle {
   static TextStyle layerText();
 };
 
+// A continuous colour scale: the ramp, how values spread over it, and its domain (empty: the
+// data's range; otherwise [low, high]).
+struct ColorScaleSpec {
+  ColorScheme scheme = ColorScheme::viridis;
+  ColorScaleKind scale = ColorScaleKind::linear;
+  bool reverse = false;
+  std::optional<double> midpoint;
+  std::vector<double> domain;
+};
+
+// A legend that shows a colour scale as a strip with ticks: a heatmap layer's (named by its id)
+// or its own.
+struct ColorBarSpec {
+  std::string layer;
+  ColorScaleSpec color;
+  float length = 200.0f;
+  float thickness = 16.0f;
+  std::uint32_t tickCount = 5;
+  float tickLength = 4.0f;
+  std::string tickLabelFormat = "auto";
+  TextStyle tickLabel = TextStyle::tickLabel();
+};
+
 struct LegendElementSpec {
   std::string id = "legend_element_1";
   TextStyle label = TextStyle::legendElementLabel();
@@ -80,6 +103,8 @@ struct LegendSpec {
   float gap = 12.0f;
   BoxSpec box;
   std::vector<LegendElementSpec> legendElements;
+  std::string kind = "elements";  // or "colorBar"
+  ColorBarSpec colorBar;
 };
 
 struct FigureSpec {
@@ -160,6 +185,9 @@ struct ColorMapping {
   std::vector<std::string> values;
   std::string minValue;
   std::string maxValue;
+  // Contiguous mode: a colour map instead of the minValue-maxValue blend when `scheme` is set.
+  std::string scheme{};
+  ColorScaleSpec colorScale{};
 };
 
 struct SizeMapping {
@@ -305,6 +333,23 @@ struct TextLayerSpec {
   float domainPadding = 0.05f;
 };
 
+struct HeatmapMapping {
+  FieldRef x;
+  FieldRef y;
+  FieldRef value;
+};
+
+struct HeatmapStyle {
+  ColorScaleSpec color;
+  std::string missingColor;  // empty: cells without rows stay clear
+};
+
+struct HeatmapConfig {
+  std::uint32_t binCountX = 50;
+  std::uint32_t binCountY = 50;
+  std::string aggregate = "count";
+};
+
 struct LayerSpec {
   std::string id = "layer_1";
   std::string type = "scatter";
@@ -325,6 +370,9 @@ struct LayerSpec {
   AreaLayerSpec area;
   RuleLayerSpec rule;
   TextLayerSpec text;
+  HeatmapMapping heatmapMapping;
+  HeatmapStyle heatmapStyle;
+  HeatmapConfig heatmapConfig;
 };
 
 struct PanelSpec {

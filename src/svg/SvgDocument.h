@@ -60,5 +60,7 @@ struct SvgDocument {
 };
 
 void writeSvgText(SvgDocument& doc, const TextElement& text, const StbTextEngine& engine);
+// An embedded PNG or one rectangle per run of equal cells, whichever is shorter.
+void writeSvgImage(SvgDocument& doc, const ImageCommand& image);
 
 }  // namespace Tarquell

@@ -209,3 +209,41 @@ TEST_F(SvgWriter, IdsCarryOnePrefixOfTheContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small grid is cheaper as rectangles: one per run of equal cells in a row, between the
+// whole-pixel cell edges the raster uses (x edges 2.4, 5.4, 8.4, 11.4 hold pixel centres from
+// 2, 5, 8 and 11 on).
+TEST_F(SvgWriter, SmallImageIsRectanglesOnTheRasterCellEdges) {
+  const Rgba blue{0, 0, 255, 255};
+  CommandList list = canvas();
+  list.commands.push_back(ImageCommand{{2.4f, 3.0f, 9.0f, 4.0f}, 3, 2, {kRed, kRed, blue, blue, blue, kHalfRed}});
+  EXPECT_EQ(bodyOf(svg(list)),
+            "<path d=\"M2 3h6v2h-6z\" fill=\"#ff0000\"/>\n"
+            "<path d=\"M8 3h3v2h-3z\" fill=\"#0000ff\"/>\n"
+            "<path d=\"M2 5h6v2h-6z\" fill=\"#0000ff\"/>\n"
+            "<path d=\"M8 5h3v2h-3z\" fill=\"#ff0000\" fill-opacity=\"0.502\"/>\n");
+}
+
+// A grid of distinct colours is far shorter as one embedded PNG of the canvas pixels it covers
+// (cells 0.47 pixels wide here, so the PNG holds the cells whose span holds a pixel centre).
+TEST_F(SvgWriter, LargeImageIsAnEmbeddedPngOfItsPixels) {
+  ImageCommand image{{0.5f, 1.0f, 30.0f, 20.0f}, 64, 64, {}};
+  for (std::uint32_t i = 0; i < 64 * 64; ++i) {
+    image.cells.push_back(Rgba{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i / 64 * 3),
+                               static_cast<std::uint8_t>(i * 13), 255});
+  }
+  CommandList list = canvas();
+  list.commands.push_back(image);
+  const std::string body = bodyOf(svg(list));
+  const std::string head =
+      "<image x=\"0\" y=\"1\" width=\"30\" height=\"20\" "
+      "image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" "
+      "xlink:href=\"data:image/png;base64,iVBORw0KGgo";
+  EXPECT_EQ(body.substr(0, head.size()), head);
+  EXPECT_EQ(body.substr(body.size() - 4), "\"/>\n");
+  EXPECT_EQ(body.find("<path"), std::string::npos);
+}
+
+}  // namespace
