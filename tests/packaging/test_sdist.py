@@ -41,8 +41,10 @@ def test_sdist_builds_with_bundled_code_and_renders_the_examples(fresh_venv, tmp
     cctz = [] if bundled else [
         "--config-settings=cmake.define.CCTZ_INCLUDE_DIR=/usr/include",
         f"--config-settings=cmake.define.CCTZ_LIBRARY={run(['gcc', '-print-file-name=libcctz.so']).stdout.strip()}"]
+    # The fonts are read from their folder, not searched for: point it where there are none.
+    fonts = f"--config-settings=cmake.define.TARQUELL_DEJAVU_DIR={tmp_path / 'no-fonts'}"
     result = run([python, "-m", "pip", "install", "-v", "--disable-pip-version-check", f"--config-settings=cmake.define.CMAKE_IGNORE_PREFIX_PATH={IGNORED_PREFIXES}",
-                  *cctz, one_file("tarquell-*.tar.gz")])
+                  fonts, *cctz, one_file("tarquell-*.tar.gz")])
     log = result.stdout + result.stderr
     for line in ["RapidJSON: bundled copy", "stb: bundled copy", "libdeflate: bundled sources",
                  "DejaVu fonts: bundled copy"] + (["cctz: bundled sources"] if bundled else []):
