@@ -122,7 +122,7 @@ bench: $(VENV)/.module
 ASAN_BUILD := build/asan
 ASAN_PYTHON_ENV := PYTHONPATH=$(abspath $(ASAN_BUILD)) \
   LD_PRELOAD="$$(gcc -print-file-name=libasan.so) $$(gcc -print-file-name=libubsan.so)" \
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The Python tests against another build of the module; the type checks of the stub and the
 # package (test_typing.py) do not depend on how the module was compiled and run in `make test`.

@@ -145,6 +145,8 @@ def test_bad_input_gives_one_line_and_status_1(template, tmp_path, args, line):
     with open(tmp_path / "huge.npy", "wb") as huge:  # a header that promises 10**12 numbers
         np.lib.format.write_array_header_1_0(huge, {"descr": "<f8", "fortran_order": False, "shape": (10 ** 12,)})
     result = run("render", "t", *args, cwd=tmp_path)
+    # Under AddressSanitizer a refused huge allocation also prints the sanitizer's own warning.
+    result.stderr = "".join(x for x in result.stderr.splitlines(True) if not x.startswith("=="))
     if line.endswith(": ..."):
         assert result.stderr.startswith(line[:-3]) and result.stderr.count("\n") == 1, result.stderr
         line = result.stderr[:-1]
