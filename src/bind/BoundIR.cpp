@@ -66,6 +66,18 @@ constexpr LayerBinder kBinders[kLayerKindCount] = {
     {bindHeatmapLayer, heatmapRequiredFields},
 };
 
+// Where a layer sits and how it is drawn, before its binder adds its fields.
+BoundLayer layerShell(const LayerSpec& layer, std::size_t panel, std::size_t index) {
+  BoundLayer bound;
+  bound.panelIndex = static_cast<std::uint32_t>(panel);
+  bound.layerIndex = static_cast<std::uint32_t>(index);
+  bound.zIndex = layer.zIndex;
+  bound.opacity = layer.opacity;
+  bound.xRole = layer.axisData.x;
+  bound.yRole = layer.axisData.y;
+  return bound;
+}
+
 }  // namespace
 
 const LayerBinder* layerBinderFor(const std::string& type) {
@@ -114,13 +126,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       if (layer.dataset.empty()) {
         const LayerBinder* binder = layerBinderFor(layer.type);
         if (binder == nullptr || !binder->drawsWithoutData) continue;
-        BoundLayer bound;
-        bound.panelIndex = static_cast<std::uint32_t>(p);
-        bound.layerIndex = static_cast<std::uint32_t>(l);
-        bound.zIndex = layer.zIndex;
-        bound.opacity = layer.opacity;
-        bound.xRole = layer.axisData.x;
-        bound.yRole = layer.axisData.y;
+        BoundLayer bound = layerShell(layer, p, l);
         if (binder->bind(layer, LayerFields{layerPath, 0, nullptr}, bound)) panelLayers.push_back(bound);
         continue;
       }
@@ -128,13 +134,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       if (found == datasetIndex.end()) fail("unknown dataset " + quotedForMessage(layer.dataset) + " used at " + layerPath);
       const std::uint32_t d = found->second;
       if (ir.datasets[d].rowCount == 0) continue;
-      BoundLayer bound;
-      bound.panelIndex = static_cast<std::uint32_t>(p);
-      bound.layerIndex = static_cast<std::uint32_t>(l);
-      bound.zIndex = layer.zIndex;
-      bound.opacity = layer.opacity;
-      bound.xRole = layer.axisData.x;
-      bound.yRole = layer.axisData.y;
+      BoundLayer bound = layerShell(layer, p, l);
       const LayerBinder* binder = layerBinderFor(layer.type);
       if (binder == nullptr) fail("unsupported layer type " + quotedForMessage(layer.type) + " at '" + layerPath + ".type'");
       if (binder->bind(layer, LayerFields{layerPath, d, &bindings[d]}, bound)) panelLayers.push_back(bound);
