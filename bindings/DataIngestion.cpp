@@ -77,12 +77,32 @@ HeldColumn holdFloat64(py::handle data, const ColumnContext& context) {
   return column;
 }
 
+HeldColumn fromLibraryArray(const py::array& array, const ColumnContext& context);
+
+// An object array whose first item is a text holds texts (or is refused item by item).
+bool holdsTexts(const py::array& array) {
+  return array.ndim() == 1 && array.size() > 0 && py::isinstance<py::str>(array.attr("item")(0));
+}
+
 HeldColumn fromNumpyArray(py::handle data, const ColumnContext& context) {
-  const char kind = dtypeKind(py::reinterpret_borrow<py::array>(data));
+  const auto array = py::reinterpret_borrow<py::array>(data);
+  const char kind = dtypeKind(array);
   refuseDurations(kind, context);
   if (kind == 'M') {
     refuseMasked(data, context);
-    return fromDatetimeArray(py::reinterpret_borrow<py::array>(data), context);
+    return fromDatetimeArray(array, context);
+  }
+  // Texts (the categories of a band axis) as str arrays or object arrays of str; str arrays that
+  // NumPy can cast to numbers stay numbers, as they always were.
+  if (kind == 'U' || (kind == 'O' && holdsTexts(array))) {
+    refuseMasked(data, context);
+    if (kind == 'U') {
+      try {
+        return holdFloat64(data, context);
+      } catch (const py::type_error&) {
+      }
+    }
+    return fromLibraryArray(array, context);
   }
   if (context.keepMissing && isMaskedArray(data)) {
     // Masked elements become NaN in a copy, left out at render like any other NaN.

@@ -51,6 +51,8 @@ SECTIONS = [
     ("Area layers", "#/$defs/areaLayer", "panels[].layers[] (type \"area\")"),
     ("Rule layers", "#/$defs/ruleLayer", "panels[].layers[] (type \"rule\")"),
     ("Text layers", "#/$defs/textLayer", "panels[].layers[] (type \"text\")"),
+    ("Heatmap layers", "#/$defs/heatmapLayer", "panels[].layers[] (type \"heatmap\")"),
+    ("Bar layers", "#/$defs/barLayer", "panels[].layers[] (type \"bar\")"),
 ]
 
 # Objects written out in a section of their own.

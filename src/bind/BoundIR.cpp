@@ -64,6 +64,7 @@ constexpr LayerBinder kBinders[kLayerKindCount] = {
     {bindRuleLayer, ruleRequiredFields, true},
     {bindTextLayer, textRequiredFields},
     {bindHeatmapLayer, heatmapRequiredFields},
+    {bindBarLayer, barRequiredFields},
 };
 
 // Where a layer sits and how it is drawn, before its binder adds its fields.

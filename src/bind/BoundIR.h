@@ -72,6 +72,13 @@ struct HeatmapBinding {
   std::optional<std::uint32_t> value;
 };
 
+struct BarBinding {
+  std::uint32_t datasetIndex = 0;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::optional<std::uint32_t> series;
+};
+
 struct BoundLayer {
   std::uint32_t panelIndex = 0;
   std::uint32_t layerIndex = 0;
@@ -80,7 +87,7 @@ struct BoundLayer {
   AxisRole xRole = AxisRole::primary;
   AxisRole yRole = AxisRole::primary;
   // The alternative's index is the layer's LayerKind.
-  std::variant<ScatterBinding, HistogramBinding, LineBinding, AreaBinding, RuleBinding, TextBinding, HeatmapBinding>
+  std::variant<ScatterBinding, HistogramBinding, LineBinding, AreaBinding, RuleBinding, TextBinding, HeatmapBinding, BarBinding>
       binding;
 };
 

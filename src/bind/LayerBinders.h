@@ -61,5 +61,7 @@ bool bindTextLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer
 std::vector<RequiredField> textRequiredFields(const LayerSpec& layer);
 bool bindHeatmapLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
 std::vector<RequiredField> heatmapRequiredFields(const LayerSpec& layer);
+bool bindBarLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
+std::vector<RequiredField> barRequiredFields(const LayerSpec& layer);
 
 }  // namespace Tarquell

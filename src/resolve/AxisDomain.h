@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Tarquell {
@@ -9,7 +10,9 @@ enum class AxisMark : std::uint8_t { none = 0, data = 1, derived = 2 };
 
 // The kind of an axis' scale, read once from its "scale" key (see Scales.h); each kind keeps its
 // domain, placement, ticks and labels in a file of its own.
-enum class ScaleKind : std::uint8_t { linear = 0, log = 1, time = 2 };
+enum class ScaleKind : std::uint8_t { linear = 0, log = 1, time = 2, band = 3 };
+
+struct BandAxis;  // BandScale.h
 
 struct AxisDomain {
   double min = 0.0;
@@ -19,6 +22,8 @@ struct AxisDomain {
   // of min and max (kept so that every layer and tick maps through the same numbers).
   double logMin = 0.0;
   double logMax = 1.0;
+  // Band axes place values as fractions 0..1 of the axis; their categories and bands are here.
+  std::shared_ptr<const BandAxis> band;
 };
 
 // The data values a slot's domain is made from: the smallest and the largest value over its

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "resolve/BandScale.h"
 #include "resolve/FieldAccess.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/ResolveError.h"
@@ -40,28 +41,45 @@ void checkPositive(const DomainSource& source, double minimum) {
 
 // Merges one source's range into the extent: the outermost ends win, the larger padding on a tie.
 void extend(DataExtent& e, std::pair<double, double> range, const DomainSource& source) {
+  const float loPadding = source.baselineZero && range.first == 0.0 ? 0.0f : source.padding;
+  const float hiPadding = source.baselineZero && range.second == 0.0 ? 0.0f : source.padding;
   if (!e.any) {
     e.any = true;
     e.lo = range.first;
     e.hi = range.second;
-    e.loPadding = e.hiPadding = source.padding;
+    e.loPadding = loPadding;
+    e.hiPadding = hiPadding;
     e.loField = e.hiField = source.fieldPath;
     return;
   }
   if (range.first < e.lo) {
     e.lo = range.first;
-    e.loPadding = source.padding;
+    e.loPadding = loPadding;
     e.loField = source.fieldPath;
-  } else if (range.first == e.lo && source.padding > e.loPadding) {
-    e.loPadding = source.padding;
+  } else if (range.first == e.lo && loPadding > e.loPadding) {
+    e.loPadding = loPadding;
   }
   if (range.second > e.hi) {
     e.hi = range.second;
-    e.hiPadding = source.padding;
+    e.hiPadding = hiPadding;
     e.hiField = source.fieldPath;
-  } else if (range.second == e.hi && source.padding > e.hiPadding) {
-    e.hiPadding = source.padding;
+  } else if (range.second == e.hi && hiPadding > e.hiPadding) {
+    e.hiPadding = hiPadding;
   }
+}
+
+// Categories of the columns the layers place on a band axis.
+AxisDomain bandDomain(const AxisSpec& axis, const SlotState& state, bool vertical, const std::string& axisPath) {
+  std::vector<CategoryColumn> columns;
+  columns.reserve(state.sources.size());
+  for (const DomainSource& source : state.sources) {
+    if (!source.bandReady) {
+      failResolve("layer at '" + source.layerPath + "' cannot be drawn on band axis '" + axisPath +
+                  "'; bar and heatmap layers can");
+    }
+    columns.push_back({&source.column, source.fieldPath});
+  }
+  return bandDataDomain(axis, columns, vertical, axisPath);
 }
 
 // Datetime fields make a time axis; they mix with no other kind of field.
@@ -91,7 +109,8 @@ ScaleKind kindForSources(ScaleKind scale, const SlotState& state, const std::str
   return scale;
 }
 
-AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::string& axisPath) {
+AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, bool vertical, const std::string& axisPath) {
+  if (scaleKindOf(axis, axisPath) == ScaleKind::band) return bandDomain(axis, state, vertical, axisPath);
   const ScaleKind scale = kindForSources(scaleKindOf(axis, axisPath), state, axisPath);
   checkScaleSettings(scale, axis, axisPath);
 
@@ -116,6 +135,7 @@ AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::s
 
 AxisDomain derivedDomain(const AxisSpec& axis, const SlotState& state, const std::string& axisPath) {
   const ScaleKind scale = scaleKindOf(axis, axisPath);
+  if (scale == ScaleKind::band) failResolve("band axis cannot show counts at '" + axisPath + ".scale'");
   checkScaleSettings(scale, axis, axisPath);
   return scaleDerivedDomain(scale, axis, state.derived, axisPath);
 }
@@ -185,7 +205,7 @@ AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
     const AxisSpec& axis = axisSpecFor(panel, slot);
     const std::string axisPath = axisPathFor(panelIndex, slot);
     result.domains[s] = slots[s].mark == AxisMark::derived ? derivedDomain(axis, slots[s], axisPath)
-                                                            : dataDomain(axis, slots[s], axisPath);
+                                                            : dataDomain(axis, slots[s], s >= 2, axisPath);
   }
   return result;
 }

@@ -151,7 +151,7 @@ AxisExtent measureAxis(const AxisSpec& axis, bool isX, AxisDomain domain, float 
   if (!axis.visible) return {};
   checkAxisSettings(axis, axisPath);
   const float b = candidateLength;
-  const AxisTicks ticks = axisTicks(axis, domain, b, false, axisPath);
+  const AxisTicks ticks = axisTicks(axis, domain, b, false, axisPath, isX, engine);
   const std::vector<float>& positions = ticks.major;
 
   float start = 0.0f, end = 0.0f, maxLabelWidth = 0.0f, maxLabelHeight = 0.0f;
@@ -264,7 +264,8 @@ ResolvedAxis buildAxis(const AxisSpec& axis, bool isX, bool isSecondary, const R
     out.axisLine = segment(start, end, parseColor(axis.lineColor, path + ".lineColor"), axis.lineWidth);
   }
 
-  const AxisTicks ticks = axisTicks(axis, domain, length, axis.tickLineVisible && axis.showMinorTicks, axisPath);
+  const AxisTicks ticks =
+      axisTicks(axis, domain, length, axis.tickLineVisible && axis.showMinorTicks, axisPath, isX, engine);
   const std::vector<float>& positions = ticks.major;
   const std::vector<float>& minor = ticks.minor;
 

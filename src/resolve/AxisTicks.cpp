@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "resolve/AxisLayout.h"
+#include "resolve/BandScale.h"
 #include "resolve/Scales.h"
 
 namespace Tarquell {
@@ -46,7 +47,9 @@ std::uint64_t majorTickBound(const AxisSpec& axis) {
   }
 }
 
-AxisTicks axisTicks(const AxisSpec& axis, AxisDomain domain, float length, bool withMinor, std::string_view axisPath) {
+AxisTicks axisTicks(const AxisSpec& axis, AxisDomain domain, float length, bool withMinor, std::string_view axisPath,
+                    bool isX, const ITextEngine* engine) {
+  if (domain.kind == ScaleKind::band) return bandTicks(axis, domain, length, isX, engine, axisPath);
   if (axis.tickMode == TickMode::values) {
     AxisTicks t;
     if (domain.kind == ScaleKind::time) {

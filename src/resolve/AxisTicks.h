@@ -10,6 +10,7 @@
 #include "resolve/NiceTicks.h"
 #include "resolve/TimeInstant.h"
 #include "spec/PlotSpec.h"
+#include "text/ITextEngine.h"
 
 namespace Tarquell {
 
@@ -22,9 +23,11 @@ struct AxisTicks {
   std::vector<TimeInstant> instants;  // time axes: the instant of each major tick
 };
 
-// Listed values ("values" mode) for every kind; otherwise the kind's own rule. Minor ticks only
-// when `withMinor`.
-AxisTicks axisTicks(const AxisSpec& axis, AxisDomain domain, float length, bool withMinor, std::string_view axisPath);
+// Listed values ("values" mode) for every kind but band; otherwise the kind's own rule. Minor
+// ticks only when `withMinor`. Band axes measure their labels (with `engine`, along x or y) to
+// thin them.
+AxisTicks axisTicks(const AxisSpec& axis, AxisDomain domain, float length, bool withMinor, std::string_view axisPath,
+                    bool isX = true, const ITextEngine* engine = nullptr);
 
 // The label text of major tick i.
 std::string tickLabelText(const AxisSpec& axis, const AxisTicks& ticks, std::size_t i, std::string_view axisPath);

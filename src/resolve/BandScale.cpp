@@ -6,9 +6,15 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "resolve/AxisLayout.h"
 #include "resolve/FieldAccess.h"
+#include "resolve/Primitives.h"
+#include "resolve/ResolveError.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/TemplatePaths.h"
+#include "spec/Limits.h"
+#include "spec/TextNormalize.h"
+#include "template/MessageText.h"
 
 namespace Tarquell {
 
@@ -171,6 +177,97 @@ std::size_t labelStride(std::size_t count, double stepPixels, double gapPixels,
     k = std::max<std::size_t>(k * 2, static_cast<std::size_t>(next));
     if (k >= count) return count;
   }
+}
+
+CategoryOrder parseCategoryOrder(const std::string& text, const std::string& axisPath) {
+  const std::string order = trimLower(text);
+  if (order == "appearance") return CategoryOrder::appearance;
+  if (order == "ascending") return CategoryOrder::ascending;
+  if (order == "descending") return CategoryOrder::descending;
+  failResolve("unsupported category order " + quotedForMessage(text) + " at '" + axisPath + ".categoryOrder'");
+}
+
+void checkBandSettings(const AxisSpec& axis, const std::string& axisPath) {
+  // A band axis places categories, not numbers: ends would mean nothing on it.
+  if (axis.min || axis.minText) failResolve("a band axis takes no min at '" + axisPath + ".min'");
+  if (axis.max || axis.maxText) failResolve("a band axis takes no max at '" + axisPath + ".max'");
+  if (!(axis.bandPaddingInner >= 0.0f && axis.bandPaddingInner <= 1.0f)) {
+    failResolve("bandPaddingInner must be a number from 0 to 1 at '" + axisPath + ".bandPaddingInner'");
+  }
+  if (!(axis.bandPaddingOuter >= 0.0f && axis.bandPaddingOuter <= kMaxBandPaddingOuter)) {
+    failResolve("bandPaddingOuter must be a number from 0 to " + std::to_string(static_cast<int>(kMaxBandPaddingOuter)) +
+                " at '" + axisPath + ".bandPaddingOuter'");
+  }
+  parseCategoryOrder(axis.categoryOrder, axisPath);
+}
+
+AxisDomain bandDataDomain(const AxisSpec& axis, const std::vector<CategoryColumn>& columns, bool vertical,
+                          const std::string& axisPath) {
+  checkBandSettings(axis, axisPath);
+  auto band = std::make_shared<BandAxis>();
+  band->axisPath = axisPath;
+  band->reversed = vertical;
+  const CategoryOrder order = parseCategoryOrder(axis.categoryOrder, axisPath);
+  band->domain = collectCategories(columns, order, axis.categories.empty() ? nullptr : &axis.categories, axisPath);
+  band->layout = bandLayout(band->domain.keys.size(), axis.bandPaddingInner, axis.bandPaddingOuter);
+  AxisDomain d;
+  d.kind = ScaleKind::band;
+  d.min = 0.0;
+  d.max = 1.0;
+  d.band = std::move(band);
+  return d;
+}
+
+namespace {
+
+std::string categoryLabel(const AxisSpec& axis, const BandDomain& domain, std::size_t i, std::string_view axisPath) {
+  return domain.numeric ? formatTickLabel(domain.numbers[i], axis, axisPath) : domain.keys[i];
+}
+
+}  // namespace
+
+AxisTicks bandTicks(const AxisSpec& axis, const AxisDomain& domain, float length, bool isX, const ITextEngine* engine,
+                    std::string_view axisPath) {
+  AxisTicks t;
+  if (!domain.band) return t;
+  const BandAxis& band = *domain.band;
+  const std::size_t count = band.domain.keys.size();
+  if (count == 0) return t;
+  const double stepPixels = band.layout.step * static_cast<double>(length);
+  // Labels keep at least this much room between them, so neighbours never touch.
+  constexpr double kLabelGap = 4.0;
+  std::size_t stride = 1;
+  if (axis.tickLabel.visible) {
+    TextStyle style = axis.tickLabel;
+    style.box.x.reset();
+    style.box.y.reset();
+    const std::string path = std::string(axisPath) + ".tickLabel";
+    stride = labelStride(count, stepPixels, kLabelGap, [&](std::size_t i) {
+      style.text = categoryLabel(axis, band.domain, i, axisPath);
+      const TextBox box = measureTextBox(style, engine, path);
+      return static_cast<double>(isX ? box.width : box.height);
+    });
+  } else if (stepPixels > 0.0) {
+    // Without labels the ticks alone are thinned to one per pixel.
+    stride = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(1.0 / stepPixels)));
+  }
+  const std::size_t shown = (count - 1) / stride + 1;
+  t.major.reserve(shown);
+  t.values.reserve(shown);
+  t.labels.reserve(shown);
+  for (std::size_t k = 0; k < shown; ++k) {
+    const double f = band.centre(k * stride);
+    t.major.push_back(static_cast<float>(static_cast<double>(length) * (axis.invert ? 1.0 - f : f)));
+    t.values.push_back(f);
+    t.labels.push_back(categoryLabel(axis, band.domain, k * stride, axisPath));
+  }
+  // Offsets ascend along the axis, as for every other kind.
+  if (t.major.size() > 1 && t.major.front() > t.major.back()) {
+    std::reverse(t.major.begin(), t.major.end());
+    std::reverse(t.values.begin(), t.values.end());
+    std::reverse(t.labels.begin(), t.labels.end());
+  }
+  return t;
 }
 
 }  // namespace Tarquell

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "bind/DataView.h"
+#include "resolve/AxisDomain.h"
+#include "resolve/AxisTicks.h"
+#include "spec/PlotSpec.h"
+#include "text/ITextEngine.h"
 
 namespace Tarquell {
 
@@ -62,5 +66,36 @@ BandLayout bandLayout(std::size_t count, double paddingInner, double paddingOute
 // follows the axis length, not the number of categories.
 std::size_t labelStride(std::size_t count, double stepPixels, double gapPixels,
                         const std::function<double(std::size_t)>& extentPixels);
+
+// A band axis: its categories, their bands along the axis (fractions 0..1), and its template path
+// for the messages of the layers that place rows on it.
+struct BandAxis {
+  BandDomain domain;
+  BandLayout layout;
+  std::string axisPath;
+  // Vertical band axes list the first category at the top, in reading order.
+  bool reversed = false;
+  // The low end and the centre of band i as fractions of the axis.
+  double low(std::size_t i) const { return reversed ? 1.0 - layout.start(i) - layout.bandwidth : layout.start(i); }
+  double centre(std::size_t i) const { return reversed ? 1.0 - layout.centre(i) : layout.centre(i); }
+};
+
+// "appearance", "ascending" or "descending" (trimmed, any case); anything else throws
+// "resolvePlotIR: unsupported category order '<text>' at '<axis path>.categoryOrder'".
+CategoryOrder parseCategoryOrder(const std::string& text, const std::string& axisPath);
+
+// Checks of a band axis' own keys before any data is read: no number or time ends, paddings
+// inner 0..1 and outer 0..kMaxBandPaddingOuter.
+void checkBandSettings(const AxisSpec& axis, const std::string& axisPath);
+
+// The domain of a band axis from the columns mapped to it (or its listed categories).
+// `vertical` for y axes (first category at the top).
+AxisDomain bandDataDomain(const AxisSpec& axis, const std::vector<CategoryColumn>& columns, bool vertical,
+                          const std::string& axisPath);
+
+// Ticks and labels at the centres of every k-th band, k the smallest stride at which the labels
+// (measured along the axis) keep a small gap; numbers are labelled through the tick format.
+AxisTicks bandTicks(const AxisSpec& axis, const AxisDomain& domain, float length, bool isX, const ITextEngine* engine,
+                    std::string_view axisPath);
 
 }  // namespace Tarquell

@@ -15,6 +15,7 @@ constexpr LayerResolver kResolvers[kLayerKindCount] = {
     {contributeRuleDomains, resolveRule, ruleLegendIcon},
     {contributeTextDomains, resolveText, textLegendIcon},
     {contributeHeatmapDomains, resolveHeatmap, heatmapLegendIcon},
+    {contributeBarDomains, resolveBar, barLegendIcon},
 };
 static_assert(std::variant_size_v<decltype(BoundLayer::binding)> == kLayerKindCount);
 

@@ -94,4 +94,8 @@ void contributeHeatmapDomains(const LayerDomainInput& in, DomainSlots& slots, La
 std::optional<ResolvedLayer> resolveHeatmap(const LayerResolveInput& in, LayerPrecompute& prepared);
 LegendIcon heatmapLegendIcon(const LayerSpec& layer, const std::string& layerPath);
 
+void contributeBarDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared);
+std::optional<ResolvedLayer> resolveBar(const LayerResolveInput& in, LayerPrecompute& prepared);
+LegendIcon barLegendIcon(const LayerSpec& layer, const std::string& layerPath);
+
 }  // namespace Tarquell

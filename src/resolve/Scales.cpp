@@ -1,5 +1,6 @@
 #include "resolve/Scales.h"
 
+#include "resolve/BandScale.h"
 #include "resolve/DecimalPowers.h"
 #include "resolve/ResolveError.h"
 #include "spec/TextNormalize.h"
@@ -12,6 +13,7 @@ ScaleKind scaleKindOf(const AxisSpec& axis, std::string_view axisPath) {
   if (scale == "linear") return ScaleKind::linear;
   if (scale == "log") return ScaleKind::log;
   if (scale == "time") return ScaleKind::time;
+  if (scale == "band") return ScaleKind::band;
   failResolve("unsupported axis scale '" + axis.scale + "' at '" + std::string(axisPath) + ".scale'");
 }
 
@@ -20,6 +22,7 @@ bool isLogScale(const AxisSpec& axis) { return trimLower(axis.scale) == "log"; }
 void checkScaleSettings(ScaleKind kind, const AxisSpec& axis, const std::string& axisPath) {
   if (kind == ScaleKind::log) checkLogEnds(axis, axisPath);
   if (kind == ScaleKind::time) return;
+  if (kind == ScaleKind::band) return checkBandSettings(axis, axisPath);
   // Dates and times written as text mean nothing on a number axis.
   if (axis.minText) failResolve("axis min " + quotedForMessage(*axis.minText) + " needs a time axis at '" + axisPath + ".min'");
   if (axis.maxText) failResolve("axis max " + quotedForMessage(*axis.maxText) + " needs a time axis at '" + axisPath + ".max'");

@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kMarkerShapes[] = {"circle", "square", "diamond", "triangle"};
 constexpr std::string_view kHAligns[] = {"left", "center", "middle", "right"};
 constexpr std::string_view kVAligns[] = {"top", "middle", "center", "bottom"};
-constexpr std::string_view kScales[] = {"linear", "log", "time"};
+constexpr std::string_view kScales[] = {"linear", "log", "time", "band"};
 constexpr std::string_view kScatterMappingTypes[] = {"bins", "contiguous"};
 constexpr std::string_view kHistogramMappingTypes[] = {"bins"};
 constexpr std::string_view kAggregates[] = {"count", "sum", "mean"};
@@ -20,6 +20,8 @@ constexpr std::string_view kIconShapes[] = {"circle", "square", "diamond", "tria
 constexpr std::string_view kInterpolations[] = {"linear", "step-after", "step-before", "step-mid"};
 constexpr std::string_view kSorts[] = {"none", "x"};
 constexpr std::string_view kStacks[] = {"none", "stacked"};
+constexpr std::string_view kCategoryOrders[] = {"appearance", "ascending", "descending"};
+constexpr std::string_view kArranges[] = {"group", "stack", "overlay"};
 
 constexpr EnumVocabulary kMarkerShape{"marker shape", TextFolding::trimLower, false, kMarkerShapes};
 constexpr EnumVocabulary kHAlign{"horizontal align", TextFolding::trimLower, false, kHAligns};
@@ -35,6 +37,8 @@ constexpr EnumVocabulary kIconShape{"legend icon shape", TextFolding::trimLower,
 constexpr EnumVocabulary kInterpolation{"interpolate", TextFolding::trimLower, true, kInterpolations};
 constexpr EnumVocabulary kSort{"sort", TextFolding::trimLower, true, kSorts};
 constexpr EnumVocabulary kStack{"stack", TextFolding::trimLower, true, kStacks};
+constexpr EnumVocabulary kCategoryOrder{"category order", TextFolding::trimLower, false, kCategoryOrders};
+constexpr EnumVocabulary kArrange{"bar arrange", TextFolding::trimLower, false, kArranges};
 
 const EnumVocabulary* vocabularyNamed(std::string_view name) {
   for (const EnumVocabulary& v : enumVocabularies()) {
@@ -42,6 +46,10 @@ const EnumVocabulary* vocabularyNamed(std::string_view name) {
   }
   return nullptr;
 }
+
+constexpr std::string_view kBandCategories =
+    "Band axes: the categories in axis order (numbers written as text); empty takes those of the data. A value "
+    "outside the list is an error.";
 
 struct Description {
   std::string_view parent;  // empty: any parent
@@ -129,7 +137,17 @@ constexpr Description kDescriptions[] = {
     {"xSecondary", "title", "Title of the axis."},
     {"yAxis", "title", "Title of the axis."},
     {"ySecondary", "title", "Title of the axis."},
-    {"", "scale", "Scale of the axis: linear, log (base 10), or time (set by itself for datetime fields)."},
+    {"", "scale",
+     "Scale of the axis: linear, log (base 10), time (set by itself for datetime fields), or band (one band per "
+     "category)."},
+    {"", "categoryOrder",
+     "Band axes: order of the categories found in the data: appearance (first appearance), ascending or descending."},
+    {"xAxis", "categories", kBandCategories},
+    {"xSecondary", "categories", kBandCategories},
+    {"yAxis", "categories", kBandCategories},
+    {"ySecondary", "categories", kBandCategories},
+    {"", "bandPaddingInner", "Band axes: space between bands, as a fraction of the step from band to band (0 to 1)."},
+    {"", "bandPaddingOuter", "Band axes: space before the first band and after the last, in steps (0 to 10)."},
     {"", "min",
      "Lower end of the axis, or null to follow the data; on time axes an ISO 8601 text or seconds since 1970."},
     {"", "max",
@@ -154,7 +172,7 @@ constexpr Description kDescriptions[] = {
     {"", "tickLabel", "Style of the tick labels."},
     {"", "showMinorTicks", "Whether minor ticks are drawn between the major ticks."},
     {"", "minorTickCount", "Minor ticks between two major ticks; at most 100000 per axis in all."},
-    {"layers", "type", "Layer type: scatter, histogram, line, area, rule, text or heatmap."},
+    {"layers", "type", "Layer type: scatter, histogram, line, area, rule, text, heatmap or bar."},
     {"", "opacity", "Opacity of the whole layer, 0 to 1."},
     {"", "zIndex", "Drawing order within the panel; higher is drawn later."},
     {"", "dataset", "Name of the dataset the layer draws; empty draws nothing."},
@@ -191,7 +209,18 @@ constexpr Description kDescriptions[] = {
     {"colorMapping-histogram", "maxValue", "Colour of the largest value."},
     {"sizeMapping-scatter", "minValue", "Marker size of the smallest value, in pixels."},
     {"sizeMapping-scatter", "maxValue", "Marker size of the largest value, in pixels."},
-    {"mapping", "series", "Field whose distinct values split the rows into series, one line or area each."},
+    {"mapping", "series", "Field whose distinct values split the rows into series, one line, area or bar colour each."},
+    {"", "colorMapping-bar", "How series values become bar colours; no categories: a ten-colour cycle."},
+    {"colorMapping-bar", "type", "bins: one colour per category; contiguous: a blend from minValue to maxValue."},
+    {"colorMapping-bar", "values", "Colour of each category."},
+    {"colorMapping-bar", "minValue", "Colour of the smallest series value."},
+    {"colorMapping-bar", "maxValue", "Colour of the largest series value."},
+    {"", "arrange",
+     "How the bars of several series share a band: group (side by side), stack (piled in order of first "
+     "appearance, negative values downwards) or overlay (over each other)."},
+    {"config", "width",
+     "Bars on a number or time axis: their width in the position field's units (seconds for datetime fields); null: "
+     "0.8 of the closest distance between two positions."},
     {"mapping", "y2", "Field of the lower edge of the area; empty: the baseline."},
     {"mapping", "x2", "With x: the other edge of vertical spans."},
     {"mapping", "text", "Field of the labels: strings, or numbers written with the format."},
@@ -278,6 +307,8 @@ const EnumVocabulary* styleVocabulary(SchemaKey key) {
   if (key.name == "interpolate") return &kInterpolation;
   if (key.name == "sort") return &kSort;
   if (key.name == "stack") return &kStack;
+  if (key.name == "categoryOrder") return &kCategoryOrder;
+  if (key.name == "arrange") return &kArrange;
   if (key.name == "hAlign") return &kHAlign;
   if (key.name == "vAlign") return &kVAlign;
   if (key.name == "scale") return &kScale;
@@ -287,7 +318,8 @@ const EnumVocabulary* styleVocabulary(SchemaKey key) {
   }
   if (key.name == "type" && key.parent == "colorMapping-histogram") return &kHistogramMappingType;
   if (key.name == "aggregate") return &kAggregate;
-  if (key.name == "type" && (key.parent == "colorMapping-line" || key.parent == "colorMapping-area")) {
+  if (key.name == "type" &&
+      (key.parent == "colorMapping-line" || key.parent == "colorMapping-area" || key.parent == "colorMapping-bar")) {
     return &kScatterMappingType;
   }
   return nullptr;
@@ -314,6 +346,14 @@ NumberBounds numberBounds(SchemaKey key) {
   if (n == "binCountX" || n == "binCountY") {
     b.minimum = 1.0;
     b.maximum = static_cast<double>(kMaxHeatmapCells);
+  }
+  if (n == "bandPaddingInner") {
+    b.minimum = 0.0;
+    b.maximum = 1.0;
+  }
+  if (n == "bandPaddingOuter") {
+    b.minimum = 0.0;
+    b.maximum = static_cast<double>(kMaxBandPaddingOuter);
   }
   if (n == "fontSize") {
     b.minimum = 0.0;

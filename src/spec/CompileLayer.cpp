@@ -20,6 +20,7 @@ constexpr BlockCompiler kBlockCompilers[kLayerKindCount] = {
     compileRuleBlocks,
     compileTextBlocks,
     compileHeatmapBlocks,
+    compileBarBlocks,
 };
 
 void readAxisData(const TemplateNode& layer, AxisData& target) {

@@ -215,6 +215,10 @@ void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
   readUint32(a, "minorTickCount", axis.minorTickCount);
   readTickValues(a, axis);
   readString(a, "timeZone", axis.timeZone);
+  readString(a, "categoryOrder", axis.categoryOrder);
+  readStringList(a, "categories", axis.categories);
+  readNumber(a, "bandPaddingInner", axis.bandPaddingInner);
+  readNumber(a, "bandPaddingOuter", axis.bandPaddingOuter);
   readTextStyle(a, "tickLabel", axis.tickLabel);
   readTextStyle(a, "title", axis.title);
 }

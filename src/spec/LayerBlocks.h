@@ -22,6 +22,7 @@ void compileAreaBlocks(const TemplateNode& layer, LayerSpec& target);
 void compileRuleBlocks(const TemplateNode& layer, LayerSpec& target);
 void compileTextBlocks(const TemplateNode& layer, LayerSpec& target);
 void compileHeatmapBlocks(const TemplateNode& layer, LayerSpec& target);
+void compileBarBlocks(const TemplateNode& layer, LayerSpec& target);
 // The keys of a continuous colour scale (scheme, scale, reverse, midpoint, domain) in `node`.
 void readColorScale(const TemplateNode& node, ColorScaleSpec& target);
 

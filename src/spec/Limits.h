@@ -27,6 +27,9 @@ inline constexpr std::uint64_t kMaxHistogramCells = 1000000;
 // Cells of one heatmap (columns x rows, grid or 2-D bins): each is counted, coloured and drawn.
 inline constexpr std::uint64_t kMaxHeatmapCells = std::uint64_t{1} << 24;
 
+// Outer padding of a band axis, in steps between bands: beyond it the bands shrink to nothing.
+inline constexpr float kMaxBandPaddingOuter = 10.0f;
+
 // Tick label patterns: digits after the point (precision) and the padded field width. More
 // digits than a double holds only repeat noise, and each character is measured and drawn.
 inline constexpr std::uint32_t kMaxTickLabelPrecision = 30;

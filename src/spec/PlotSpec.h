@@ -169,6 +169,12 @@ struct AxisSpec {
   std::optional<double> minNumber;
   std::optional<double> maxNumber;
   std::vector<std::string> tickValueTexts;
+  // Band axes: the order of the categories found in the data, or the categories themselves
+  // (empty: those of the data), and the paddings as fractions of the step between bands.
+  std::string categoryOrder = "appearance";
+  std::vector<std::string> categories;
+  float bandPaddingInner = 0.1f;
+  float bandPaddingOuter = 0.05f;
 
   static AxisSpec xDefaults(bool visible);
   static AxisSpec yDefaults(bool visible);
@@ -350,6 +356,21 @@ struct HeatmapConfig {
   std::string aggregate = "count";
 };
 
+// Bars: one per row, along the band axis (or a number axis with `width` in its units) and up
+// from 0 on the other; series side by side, stacked or over each other.
+struct BarLayerSpec {
+  FieldRef x;
+  FieldRef y;
+  SeriesMapping series;
+  std::string fillColor = "#4c78a8";
+  float fillOpacity = 1.0f;
+  std::string strokeColor = "#00000000";
+  float strokeWidth = 0.0f;
+  std::string arrange = "group";
+  std::optional<double> width;  // null: 0.8 of the smallest distance between positions
+  float domainPadding = 0.05f;
+};
+
 struct LayerSpec {
   std::string id = "layer_1";
   std::string type = "scatter";
@@ -373,6 +394,7 @@ struct LayerSpec {
   HeatmapMapping heatmapMapping;
   HeatmapStyle heatmapStyle;
   HeatmapConfig heatmapConfig;
+  BarLayerSpec bar;
 };
 
 struct PanelSpec {

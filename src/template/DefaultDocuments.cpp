@@ -42,7 +42,8 @@ namespace {
   R"("gridColor":"#e0e0e0","gridWidth":1,"lineColor":"#666666","lineWidth":1,)"                 \
   R"("tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","tickValues":[],)" \
   R"("tickValueGap":2.0,"tickLabelFormat":"auto","tickLabel":)" TQ_TICK_LABEL                    \
-  R"(,"showMinorTicks":false,"minorTickCount":0,"timeZone":"UTC"})"
+  R"(,"showMinorTicks":false,"minorTickCount":0,"timeZone":"UTC",)"                            \
+  R"("categoryOrder":"appearance","categories":[],"bandPaddingInner":0.1,"bandPaddingOuter":0.05})"
 
 constexpr std::string_view kMaster =
     R"({"version":"2.0","fonts":[],)"
@@ -126,6 +127,13 @@ constexpr std::string_view kHeatmapConfig = R"({"binCountX":50,"binCountY":50,"a
 
 constexpr std::string_view kLineMapping = R"({"x":{"field":""},"y":{"field":""},)" TQ_SERIES("line") "}";
 
+constexpr std::string_view kBarMapping = R"({"x":{"field":""},"y":{"field":""},)" TQ_SERIES("bar") "}";
+
+constexpr std::string_view kBarStyle =
+    R"({"fillColor":"#4c78a8","fillOpacity":1.0,"strokeColor":"#00000000","strokeWidth":0.0})";
+
+constexpr std::string_view kBarConfig = R"({"arrange":"group","width":null,"domainPadding":0.05})";
+
 constexpr std::string_view kLineStyle =
     R"({"strokeColor":"#3366cc","strokeWidth":2.0,"dash":[],"interpolate":"linear",)"
     R"("markerShape":"circle","markerSize":0.0})";
@@ -207,6 +215,10 @@ constexpr DefaultDocumentText kDocuments[kDefaultDocumentCount] = {
     {DefaultDocumentId::heatmapStyle, "normalizeTemplate: heatmap style defaults", kHeatmapStyle},
     {DefaultDocumentId::heatmapStats, "normalizeTemplate: heatmap stats defaults", kHeatmapStats},
     {DefaultDocumentId::heatmapConfig, "normalizeTemplate: heatmap config defaults", kHeatmapConfig},
+    {DefaultDocumentId::barMapping, "normalizeTemplate: bar mapping defaults", kBarMapping},
+    {DefaultDocumentId::barStyle, "normalizeTemplate: bar style defaults", kBarStyle},
+    {DefaultDocumentId::barStats, "normalizeTemplate: bar stats defaults", kEmptyStats},
+    {DefaultDocumentId::barConfig, "normalizeTemplate: bar config defaults", kBarConfig},
 };
 
 constexpr bool documentsIndexedById() {
@@ -233,6 +245,8 @@ const std::array<DefaultDocumentId, kDefaultDocumentCount>& defaultDocumentParse
       DefaultDocumentId::ruleConfig,     DefaultDocumentId::textMapping,    DefaultDocumentId::textStyle,
       DefaultDocumentId::textStats,      DefaultDocumentId::textConfig,     DefaultDocumentId::heatmapMapping,
       DefaultDocumentId::heatmapStyle,   DefaultDocumentId::heatmapStats,   DefaultDocumentId::heatmapConfig,
+      DefaultDocumentId::barMapping,     DefaultDocumentId::barStyle,       DefaultDocumentId::barStats,
+      DefaultDocumentId::barConfig,
       DefaultDocumentId::layer,          DefaultDocumentId::panel,          DefaultDocumentId::master,
   };
   return order;

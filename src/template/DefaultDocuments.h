@@ -39,9 +39,13 @@ enum class DefaultDocumentId {
   heatmapStyle,
   heatmapStats,
   heatmapConfig,
+  barMapping,
+  barStyle,
+  barStats,
+  barConfig,
 };
 
-inline constexpr std::size_t kDefaultDocumentCount = 33;
+inline constexpr std::size_t kDefaultDocumentCount = 37;
 
 struct DefaultDocumentText {
   DefaultDocumentId id;

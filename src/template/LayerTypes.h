@@ -12,7 +12,7 @@
 namespace Tarquell {
 
 enum class LayerKind : std::uint8_t {
-  scatter = 0, histogram = 1, line = 2, area = 3, rule = 4, text = 5, heatmap = 6
+  scatter = 0, histogram = 1, line = 2, area = 3, rule = 4, text = 5, heatmap = 6, bar = 7
 };
 
 struct LayerTypeRow {
@@ -25,7 +25,7 @@ struct LayerTypeRow {
 };
 
 // Indexed by LayerKind. A layer without a "type" is a scatter layer (the first row).
-inline constexpr std::array<LayerTypeRow, 7> kLayerTypes = {{
+inline constexpr std::array<LayerTypeRow, 8> kLayerTypes = {{
     {LayerKind::scatter, "scatter", DefaultDocumentId::scatterMapping, DefaultDocumentId::scatterStyle,
      DefaultDocumentId::scatterStats, DefaultDocumentId::scatterConfig},
     {LayerKind::histogram, "histogram", DefaultDocumentId::histogramMapping, DefaultDocumentId::histogramStyle,
@@ -40,6 +40,8 @@ inline constexpr std::array<LayerTypeRow, 7> kLayerTypes = {{
      DefaultDocumentId::textConfig},
     {LayerKind::heatmap, "heatmap", DefaultDocumentId::heatmapMapping, DefaultDocumentId::heatmapStyle,
      DefaultDocumentId::heatmapStats, DefaultDocumentId::heatmapConfig},
+    {LayerKind::bar, "bar", DefaultDocumentId::barMapping, DefaultDocumentId::barStyle, DefaultDocumentId::barStats,
+     DefaultDocumentId::barConfig},
 }};
 
 inline constexpr std::size_t kLayerKindCount = kLayerTypes.size();

@@ -59,12 +59,24 @@ def test_accepted_columns_return_the_plot(plot, data):
     assert plot.withData(dataset_field="d.x.y", data=data) is plot
 
 
+# Texts from NumPy: str arrays and object arrays of str are string columns (the categories of a
+# band axis); str arrays of numbers stay numbers.
+@pytest.mark.parametrize("data,kind", [
+    (np.array(["a", "b"]), "string"),
+    (np.array(["a", "b"], dtype=object), "string"),
+    (np.array(["1.5", "2"]), "number"),
+    (np.array([1.5, 2.0], dtype=object), "number"),
+])
+def test_numpy_texts_are_string_columns(make_plot, data, kind):
+    template = {"datasets": [{"name": "d", "schema": {"x": kind}}]}
+    make_plot(template).with_data("d.x", data).get_commands()  # no type mismatch
+
+
 @pytest.mark.parametrize(
     "data, error, message",
     [
         (np.zeros((2, 2)), ValueError, "with_data() NumPy arrays must be 1D"),
         (np.array(1.0), ValueError, "with_data() NumPy arrays must be 1D"),
-        (np.array(["a", "b"]), TypeError, "with_data() NumPy arrays must contain numeric data"),
         (np.array([{}, 1.0], dtype=object), TypeError, "with_data() NumPy arrays must contain numeric data"),
         ([True, 1.0], TypeError, "with_data() boolean sequences are not supported yet"),
         ([None], TypeError, "with_data() sequence items must be numbers or strings"),

@@ -1,0 +1,25 @@
+#include "bind/LayerBinders.h"
+
+namespace Tarquell {
+
+// The category field may hold strings: the band axis it lies on takes them.
+bool bindBarLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out) {
+  const BarLayerSpec& spec = layer.bar;
+  BarBinding b;
+  b.datasetIndex = fields.datasetIndex;
+  const auto x = boundField(fields, spec.x.field, ".mapping.x.field");
+  if (!x) return false;
+  const auto y = boundField(fields, spec.y.field, ".mapping.y.field");
+  if (!y) return false;
+  b.x = *x;
+  b.y = *y;
+  b.series = boundField(fields, spec.series.field, ".mapping.series.field");
+  out.binding = b;
+  return true;
+}
+
+std::vector<RequiredField> barRequiredFields(const LayerSpec& layer) {
+  return {{&layer.bar.x.field, "mapping.x.field"}, {&layer.bar.y.field, "mapping.y.field"}};
+}
+
+}  // namespace Tarquell
