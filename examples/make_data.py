@@ -90,6 +90,37 @@ def main():
     })
 
     sensors()
+    bars()
+
+
+def bars():
+    """Revenue of four products in five regions (a return of goods makes one negative), and the
+    share of each answer to six survey questions."""
+    rng = np.random.default_rng(20261219)
+    regions = ["North", "East", "South", "West", "Central"]
+    products = ["Hardware", "Software", "Services", "Support"]
+    rows = {"region": [], "product": [], "revenue": []}
+    for r, region in enumerate(regions):
+        for p, product in enumerate(products):
+            value = float(np.round(rng.uniform(8.0, 40.0) * (1.0 + 0.25 * r - 0.15 * p), 1))
+            if (region, product) == ("South", "Support"):
+                value = -6.5  # refunds exceeded sales
+            rows["region"].append(region)
+            rows["product"].append(product)
+            rows["revenue"].append(value)
+    write("regional_sales", rows)
+    questions = [f"Q{i}" for i in range(1, 7)]
+    answers = ["Strongly disagree", "Disagree", "Neutral", "Agree", "Strongly agree"]
+    cells = {"question": [], "answer": [], "share": []}
+    for question in questions:
+        shares = rng.dirichlet(np.linspace(1.0, 4.0, len(answers))[:: 1 if rng.uniform() < 0.6 else -1])
+        for answer, share in zip(answers, shares):
+            if (question, answer) == ("Q4", "Neutral"):
+                continue  # not asked
+            cells["question"].append(question)
+            cells["answer"].append(answer)
+            cells["share"].append(float(100.0 * share))
+    write("survey", cells)
 
 
 def sensors():
