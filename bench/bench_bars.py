@@ -1,5 +1,7 @@
-"""Heatmaps against matplotlib (Agg), data in memory to a PNG file of 1200x800.
+"""Bars and heatmaps against matplotlib (Agg), data in memory to a PNG file of 1200x800.
 
+- 30 bars on a band axis (one per category), against plt.bar;
+- 10^4 bars on a band axis, against plt.bar;
 - a 1000x1000 grid of values with a colour bar, against imshow + colorbar; the grid is given to
   the heatmap layer as one point per cell summed into 1000x1000 bins (there is no grid-of-values
   layer yet), so the time includes binning 10^6 points;
@@ -46,6 +48,32 @@ def heatmap_template(path, bins, aggregate, color_bar):
     path.write_text(json.dumps(template))
 
 
+def bar_template(path):
+    layer = {"type": "bar", "dataset": "d", "mapping": {"x": {"field": "c"}, "y": {"field": "v"}}}
+    template = {"figure": {"width": WIDTH, "height": HEIGHT},
+                "datasets": [{"name": "d", "schema": {"c": "string", "v": "number"}}],
+                "panels": [{"xAxis": {"scale": "band"}, "layers": [layer]}]}
+    path.write_text(json.dumps(template))
+
+
+def bars(tmp, rng, plt, n):
+    names = [f"c{i}" for i in range(n)]
+    values = rng.random(n) * 100.0
+    template = tmp / f"bars_{n}.json"
+    bar_template(template)
+    plot = _tarquell.plot(str(template)).set_default_font(FONT)
+    plot.with_data("d.c", names).with_data("d.v", values)
+    t_ours = median_of(lambda: plot.write_png(str(tmp / f"bars_{n}.png")))
+
+    def mpl_bars():
+        fig, ax = plt.subplots(figsize=(WIDTH / 100, HEIGHT / 100), dpi=100)
+        ax.bar(names, values)
+        fig.savefig(tmp / f"bars_{n}_mpl.png")
+        plt.close(fig)
+    t_mpl = median_of(mpl_bars, 3 if n < 1000 else 1)
+    print(f"{n} bars: ours {t_ours * 1e3:.1f} ms, plt.bar {t_mpl * 1e3:.0f} ms, {t_mpl / t_ours:.1f}x")
+
+
 def ours(template, x, y, v, out):
     plot = _tarquell.plot(str(template)).set_default_font(FONT)
     plot.with_data("d.x", x).with_data("d.y", y).with_data("d.v", v)
@@ -60,6 +88,9 @@ def main():
     print(f"load average at start: {os.getloadavg()}")
     tmp = pathlib.Path(tempfile.mkdtemp())
     rng = np.random.default_rng(7)
+
+    bars(tmp, rng, plt, 30)
+    bars(tmp, rng, plt, 10_000)
 
     # 1000 x 1000 grid with a colour bar.
     n = 1000

@@ -89,12 +89,10 @@ BandDomain collectCategories(const std::vector<CategoryColumn>& columns, Categor
   for (const CategoryColumn& c : columns) {
     if (d.numeric) {
       forEachNumber(*c.view, c.fieldPath, [&](std::size_t, double v) {
-        if (!std::isnan(v)) add(d, numberKey(v), v);
+        if (std::isfinite(v)) add(d, numberKey(v), v);
       });
     } else {
-      forEachString(*c.view, c.fieldPath, [&](std::size_t, std::string_view s) {
-        if (!d.indexOf.contains(std::string(s))) add(d, std::string(s), 0.0);
-      });
+      forEachString(*c.view, c.fieldPath, [&](std::size_t, std::string_view s) { add(d, std::string(s), 0.0); });
     }
   }
   if (order == CategoryOrder::appearance) return d;
@@ -124,7 +122,7 @@ std::vector<std::uint32_t> categoryOfRows(const DataView& view, const BandDomain
   };
   if (view.kind == ColumnKind::number && domain.numeric) {
     forEachNumber(view, fieldPath, [&](std::size_t r, double v) {
-      if (std::isnan(v)) return;
+      if (!std::isfinite(v)) return;
       std::string key = numberKey(v);
       const auto it = domain.indexOf.find(key);
       if (it == domain.indexOf.end()) miss(r, key);

@@ -100,7 +100,17 @@ BarRows barRows(const LayerSpec& layer, const BarBinding& b, const BoundDataset&
   if (b.series) out.series = groupSeries(ds.fields[*b.series], n, lp + ".mapping.series.field");
 
   std::vector<std::uint32_t> slot;
-  if (bandPositions) {
+  if (bandPositions && band == nullptr && arrange != BarArrange::stack) {
+    // Before the axis exists only stacks need to know which rows share a band: side by side or
+    // overlaid, every bar reaches from 0 to its own value.
+    slot.assign(n, 0);
+    if (positionColumn.kind == ColumnKind::number) {
+      const std::vector<double> at = readWithGaps(positionColumn, n, f.positionPath);
+      for (std::uint32_t r = 0; r < n; ++r) {
+        if (std::isnan(at[r])) slot[r] = kNoCategory;
+      }
+    }
+  } else if (bandPositions) {
     if (band != nullptr) {
       slot = categoryOfRows(positionColumn, band->domain, f.positionPath, band->axisPath);
     } else {

@@ -14,15 +14,13 @@ BAND = {"scale": "band", "bandPaddingInner": 0, "bandPaddingOuter": 0}
 LAYER = "panels[0].layers[0]"
 
 
-def template(layer=None, x_axis=None, y_axis=None, schema=None, width=120, height=84, legends=None):
+def template(layer=None, x_axis=None, y_axis=None, schema=None, width=120, height=84):
     hidden = {"visible": False}
     bar = {"type": "bar", "dataset": "d", "mapping": {"x": {"field": "c"}, "y": {"field": "v"}},
            "config": {"domainPadding": 0}}
     for key, value in (layer or {}).items():
         bar[key] = {**bar.get(key, {}), **value} if isinstance(value, dict) else value
     figure = {"width": width, "height": height, "padding": NO_PADDING, "title": {"visible": False}}
-    if legends:
-        figure["legends"] = legends
     return {"figure": figure,
             "datasets": [{"name": "d", "schema": schema or {"c": "string", "v": "number", "s": "string"}}],
             "panels": [{"padding": NO_PADDING, "xAxis": {**hidden, **BAND, **(x_axis or {})},
@@ -100,14 +98,36 @@ def test_number_categories_use_the_tick_format(make_plot):
 def test_a_million_categories_are_thinned(make_plot):
     n = 1_000_000
     names = np.array([f"c{i}" for i in range(n)], dtype=object)
+    # NaN values draw no bar, so only the axis is exported; the rows' categories still make it.
     t = template(x_axis={"visible": True, "title": {"visible": False}}, width=1200, height=300)
-    plot = make_plot(t).with_data("d.c", names).with_data("d.v", np.ones(n))
-    commands = plot.get_commands()
-    labels = axis_labels(commands)
+    plot = make_plot(t).with_data("d.c", names).with_data("d.v", np.full(n, np.nan))
+    labels = axis_labels(plot.get_commands())
     assert 2 <= len(labels) <= 60 and labels[0] == "c0"
     step = int(labels[1][1:])
     assert [int(label[1:]) for label in labels] == list(range(0, n, step))
-    assert len(rects(commands)) == n  # bands narrower than a pixel still draw every bar
+
+
+def test_bands_narrower_than_a_pixel_still_draw_every_bar(make_plot):
+    n = 10_000
+    plot = make_plot(template()).with_data("d.c", [f"c{i}" for i in range(n)]).with_data("d.v", np.ones(n))
+    drawn = bar_rects(plot)
+    assert len(drawn) == n and drawn[-1][0] + drawn[-1][2] == pytest.approx(120.0)
+    png = np.asarray(Image.open(io.BytesIO(plot.to_png())).convert("RGBA"))
+    assert (png[:, :, :3] != 255).any(axis=2).all()  # the bars cover the whole canvas
+
+
+def test_turned_labels_are_thinned_by_their_height(make_plot):
+    names = [f"category_{i:02d}" for i in range(100)]
+
+    def shown(tick_label):
+        t = template(x_axis={"visible": True, "title": {"visible": False}, "tickLabel": tick_label},
+                     width=400, height=300)
+        plot = make_plot(t).with_data("d.c", names).with_data("d.v", np.ones(100))
+        return axis_labels(plot.get_commands())
+
+    flat, turned = shown({}), shown({"orientation": "verticalCounterClockwise"})
+    assert flat[0] == turned[0] == "category_00"
+    assert 2 <= len(flat) < 10 and len(turned) >= 3 * len(flat)
 
 
 @pytest.mark.parametrize("arrange,expected", [
@@ -200,14 +220,6 @@ def test_png_and_svg_draw_the_bars(make_plot, tmp_path):
     png = np.asarray(Image.open(io.BytesIO(plot.to_png())).convert("RGBA"))
     assert png.shape == (200, 300, 4)
     assert_agrees(plot, tmp_path)
-
-
-def test_legend_icon_is_a_swatch(make_plot):
-    legend = {"visible": True, "overlay": False, "legendElements": [{"label": {"text": "Sales"}, "iconShape": "swatch",
-                                                                      "iconColor": "#4c78a8"}]}
-    t = template(legends=[legend], width=300, height=200)
-    plot = make_plot(t).with_data("d.c", ["a"]).with_data("d.v", [1.0])
-    assert "rect" in [c["type"] for c in plot.get_commands()["commands"]]
 
 
 @pytest.mark.parametrize("layer,x_axis,y_axis,message", [

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FakeTextEngine.h"
+#include "resolve/LayerResolvers.h"
 #include "resolve/Legends.h"
 #include "scene/LowerPlotIR.h"
 #include "ExpectThrow.h"
@@ -121,6 +122,21 @@ TEST(LegendIcons, LayerIconsWriteBackIntoElements) {
   const ResolvedLegend legend = placed(legendOf({e}));
   ASSERT_EQ(legend.lines.size(), 1u);
   EXPECT_EQ(std::get<PolylineCommand>(legend.lines[0].commands[0]).color, (Rgba{1, 2, 3, 255}));
+}
+
+// Bar layers are pictured by a swatch of their fill (with its opacity) and outline.
+TEST(LegendIcons, BarLayersAreSwatches) {
+  LayerSpec layer;
+  layer.type = "bar";
+  layer.bar.fillColor = "#336699";
+  layer.bar.fillOpacity = 0.5f;
+  layer.bar.strokeColor = "#102030";
+  layer.bar.strokeWidth = 1.5f;
+  const LegendIcon icon = legendIconOf(layer, "panels[0].layers[0]");
+  EXPECT_EQ(icon.kind, LegendIconKind::swatch);
+  EXPECT_EQ(icon.fill, (Rgba{0x33, 0x66, 0x99, 128}));
+  EXPECT_EQ(icon.stroke, (Rgba{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(icon.strokeWidth, 1.5f);
 }
 
 }  // namespace
