@@ -316,7 +316,12 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
   if (!type.dictionary) {
     if (isString(type.values)) {
       for (std::int64_t i = 0; i < n; ++i) {
-        if (isNull(array, i)) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
+        if (isNull(array, i)) {
+          if (!context.keepMissing) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
+          markMissing(column, column.strings.size());
+          column.strings.emplace_back();
+          continue;
+        }
         column.strings.emplace_back(stringAt(array, type.values, i));
       }
     } else {
@@ -338,8 +343,13 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
     const std::int64_t index = isNull(array, i) ? -1 : indexAt(array, type.indexType, i);
     // A valid index that points at a null dictionary entry is just as missing.
     if (index < 0 || index >= dictionary->length || isNull(*dictionary, index)) {
-      if (!context.keepMissing || isString(type.values)) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
-      column.numbers.push_back(std::nan(""));
+      if (!context.keepMissing) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
+      if (isString(type.values)) {
+        markMissing(column, column.strings.size());
+        column.strings.emplace_back();
+      } else {
+        column.numbers.push_back(std::nan(""));
+      }
       continue;
     }
     if (isString(type.values)) {
