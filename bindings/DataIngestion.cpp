@@ -399,6 +399,13 @@ HeldColumn convertColumn(py::handle data, const ColumnContext& context) {
   return convertSequence(rules, GenericItems{o}, size);
 }
 
+// An Index, whose own values are the column, has none to compare.
+py::object pandasIndexOf(py::handle data) {
+  const py::object pandas = importedModule("pandas");
+  if (!pandas || !py::isinstance(data, pandas.attr("Series"))) return py::object();
+  return data.attr("index");
+}
+
 void storeColumn(PyPlot& plot, std::string_view datasetField, HeldColumn column) {
   storeColumn(plot, splitDatasetField(datasetField), std::move(column));  // a bad name changes nothing
 }
@@ -408,13 +415,6 @@ void storeColumn(PyPlot& plot, const DatasetKey& key, HeldColumn column) {
   // The old storage goes here; its view is overwritten on the next line.
   const HeldColumn& held = plot.columns.insert_or_assign(key, std::move(column)).first->second;
   plot.datasets.insert_or_assign(key, viewOver(held));
-}
-
-// A pandas Series' index (an Index, whose own values are the column, has none to compare).
-py::object pandasIndexOf(py::handle data) {
-  const py::object pandas = importedModule("pandas");
-  if (!pandas || !py::isinstance(data, pandas.attr("Series"))) return py::object();
-  return data.attr("index");
 }
 
 bool skipsMissing(const TemplateDocument& document, std::string_view dataset) {
