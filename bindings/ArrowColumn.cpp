@@ -322,7 +322,9 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
           column.strings.emplace_back();
           continue;
         }
-        column.strings.emplace_back(stringAt(array, type.values, i));
+        const std::string_view text = stringAt(array, type.values, i);
+        countColumnText(context, column.textBytes, text.size());
+        column.strings.emplace_back(text);
       }
     } else {
       const std::size_t start = column.numbers.size();
@@ -353,7 +355,9 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
       continue;
     }
     if (isString(type.values)) {
-      column.strings.emplace_back(stringAt(*dictionary, type.values, index));
+      const std::string_view text = stringAt(*dictionary, type.values, index);
+      countColumnText(context, column.textBytes, text.size());
+      column.strings.emplace_back(text);
     } else {
       column.numbers.push_back(numberAt(*dictionary, type.values, index));
     }

@@ -204,6 +204,7 @@ void appendString(ItemRules& rules, std::vector<std::string>& column, py::handle
   Py_ssize_t length = 0;
   const char* text = PyUnicode_AsUTF8AndSize(item.ptr(), &length);
   if (text == nullptr) throw py::error_already_set();
+  countColumnText(rules.context, held.textBytes, static_cast<std::uint64_t>(length));
   column.emplace_back(text, static_cast<std::size_t>(length));
 }
 

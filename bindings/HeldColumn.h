@@ -20,6 +20,7 @@ struct HeldColumn {
   std::vector<std::string> strings;  // used when kind is string
   // 1 for each string row whose value is missing, kept under the "skip" policy; empty when none.
   std::vector<std::uint8_t> missing;
+  std::uint64_t textBytes = 0;  // of `strings`, counted while they are read
   // Used when `array` is empty and kind is datetime: nanoseconds since 1970-01-01 UTC. A held
   // array of a datetime column is an int64 view of nanoseconds.
   std::vector<std::int64_t> instants;
