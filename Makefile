@@ -126,7 +126,8 @@ ASAN_PYTHON_ENV := PYTHONPATH=$(abspath $(ASAN_BUILD)) \
 
 # The Python tests against another build of the module; the type checks of the stub and the
 # package (test_typing.py) do not depend on how the module was compiled and run in `make test`.
-OTHER_BUILD_TESTS := tests/python --ignore=tests/python/test_typing.py
+# Two workers, one per core: these runs have the machine to themselves.
+OTHER_BUILD_TESTS := -n 2 tests/python --ignore=tests/python/test_typing.py
 
 test-sanitize: $(VENV)/.requirements
 	$(CMAKE) -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \

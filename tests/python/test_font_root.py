@@ -2,6 +2,7 @@
 the same whatever the file system holds outside it."""
 import json
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
@@ -110,7 +111,13 @@ def test_bad_roots(make_plot, call, value, error, message):
 UNPRIVILEGED = textwrap.dedent("""
     import json, os, sys
     import _tarquell
-    root, template, expected = sys.argv[1], sys.argv[2], sys.argv[3:]
+    # Everything from the interpreter's home is loaded by now, so the user may drop to one that
+    # cannot reach it.
+    drop, root, template, expected = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    if drop == "nobody":
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
     for path, message in zip(expected[::2], expected[1::2]):
         with open(template, "w") as f:
             json.dump({"figure": {"width": 200, "height": 150}, "panels": [{"visible": False}],
@@ -125,19 +132,29 @@ UNPRIVILEGED = textwrap.dedent("""
 """) % DEFAULT_FONT
 
 
-# Two ways to run without the power to read any file: as the user nobody, and as root without
-# the capabilities that override file permissions.
+# Two ways to run without the power to read any file: as the user nobody (the child drops to it
+# after loading the module), and as root without the capabilities that override file permissions.
 WITHOUT_PRIVILEGE = {
-    "nobody": ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"],
+    "nobody": [],
     "root without permission override": ["setpriv", "--bounding-set=-dac_override,-dac_read_search"],
 }
 
 
+@pytest.fixture
+def public_tmp():
+    """A folder every user can reach: pytest's own temporary folders are private to root."""
+    import tempfile
+    with tempfile.TemporaryDirectory(dir="/tmp") as folder:
+        os.chmod(folder, 0o777)
+        yield pathlib.Path(folder)
+
+
 @pytest.mark.parametrize("how", list(WITHOUT_PRIVILEGE))
-def test_as_an_unprivileged_user(tmp_path, how):
+def test_as_an_unprivileged_user(public_tmp, how):
     """Unreadable files and folders read like missing ones for a process the permissions bind."""
-    if os.geteuid() != 0 or shutil.which("setpriv") is None:
-        pytest.skip("needs root and setpriv to run a subprocess without privileges")
+    if os.geteuid() != 0 or (WITHOUT_PRIVILEGE[how] and shutil.which("setpriv") is None):
+        pytest.skip("needs root (and setpriv) to run a subprocess without privileges")
+    tmp_path = public_tmp
     root = tmp_path / "fonts"
     root.mkdir()
     shutil.copy(DEFAULT_FONT, root / "body.ttf")
@@ -154,10 +171,8 @@ def test_as_an_unprivileged_user(tmp_path, how):
     cases = ["body.ttf", "loaded", "secret.ttf", UNAVAILABLE, "locked/body.ttf", UNAVAILABLE,
              "missing.ttf", UNAVAILABLE, "../t.json", LEAVES]
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
-    child = subprocess.run([*WITHOUT_PRIVILEGE[how], sys.executable, "-c", UNPRIVILEGED, str(root), str(template),
-                            *cases], capture_output=True, text=True, env=env, timeout=120)
-    if child.returncode != 0 and ("Permission denied" in child.stderr or "cannot open shared object" in child.stderr):
-        pytest.skip(f"the interpreter or the test folder is out of reach for {how} here: {child.stderr.strip()[-120:]}")
+    child = subprocess.run([*WITHOUT_PRIVILEGE[how], sys.executable, "-c", UNPRIVILEGED, how, str(root),
+                            str(template), *cases], capture_output=True, text=True, env=env, timeout=120)
     assert child.returncode == 0, child.stderr
     results = [json.loads(line) for line in child.stdout.splitlines()]
     assert [(path, got) for path, got, _ in results] == [(path, expected) for path, _, expected in results]
