@@ -22,7 +22,7 @@ struct DomainSource {
   std::string fieldName;
   // Set when the column's range is already known (a histogram's precompute has read it).
   bool rangeKnown = false;
-  std::optional<std::pair<double, double>> knownRange;
+  std::optional<std::pair<double, double>> knownRange{};
   // Set by layer types that place rows on band axes by category.
   bool bandReady = false;
   // Bars: an end of the range at exactly 0 is their baseline and gets no padding.
