@@ -154,11 +154,12 @@ def test_missing_strings_kept_under_skip_survive_copies_and_stop_a_render_under_
                             "missing values")
 
 
-def test_masked_string_arrays_are_refused_like_other_string_arrays(make_plot):
+def test_masked_string_arrays_name_their_first_masked_element(make_plot):
+    # A text has no NaN to stand for a missing value, so even the skip policy refuses it.
     plot = make_plot(scatter("skip", color=True))
     with pytest.raises(TypeError) as e:
         plot.with_data("d.g", np.ma.array(np.array(G, dtype=object), mask=[0, 1, 0, 0, 0]))
-    assert str(e.value) == "with_data() NumPy arrays must contain numeric data"
+    assert str(e.value) == "with_data() column 'd.g' has a missing value at row 1"
 
 
 def test_with_dataset_follows_the_policy(make_plot):
