@@ -23,7 +23,7 @@ struct AxisDomain {
   double logMin = 0.0;
   double logMax = 1.0;
   // Band axes place values as fractions 0..1 of the axis; their categories and bands are here.
-  std::shared_ptr<const BandAxis> band;
+  std::shared_ptr<const BandAxis> band{};
 };
 
 // The data values a slot's domain is made from: the smallest and the largest value over its
