@@ -151,13 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "compileTemplateToSpec: 'panels[0].xAxis.tickLabel' must be an object"},
         Violation{R"({"panels": [{"yAxis": 1, "xAxis": 2}]})", RT, "compileTemplateToSpec: 'panels[0].xAxis' must be an object"},
         // The layer type is checked after axisData.
-        Violation{R"({"panels": [{"layers": [{"type": "bar", "axisData": {"x": "left"}}]}]})", RT,
+        Violation{R"({"panels": [{"layers": [{"type": "pie", "axisData": {"x": "left"}}]}]})", RT,
                   "compileTemplateToSpec: unsupported axis role 'left' at 'panels[0].layers[0].axisData.x'"},
         // Both roles are read as strings before either is parsed.
         Violation{R"({"panels": [{"layers": [{"axisData": {"x": "left", "y": 1}}]}]})", RT,
                   "compileTemplateToSpec: 'panels[0].layers[0].axisData.y' must be a string"},
-        Violation{R"({"panels": [{"layers": [{"mapping": {"x": 1}, "type": "bar"}]}]})", RT,
-                  "compileTemplateToSpec: unsupported layer type 'bar' at 'panels[0].layers[0].type'"},
+        Violation{R"({"panels": [{"layers": [{"mapping": {"x": 1}, "type": "pie"}]}]})", RT,
+                  "compileTemplateToSpec: unsupported layer type 'pie' at 'panels[0].layers[0].type'"},
         Violation{R"({"panels": [{"layers": [{"config": 1, "style": {"markerSize": "big"}}]}]})", RT,
                   "compileTemplateToSpec: 'panels[0].layers[0].style.markerSize' must be a number"},
         Violation{R"({"panels": [{"layers": [{"type": "histogram", "config": {"domainPadding": "a", "valueMode": "b"}}]}]})",
