@@ -90,11 +90,15 @@ wheel: $(VENV)/.module $(VENV313)/.module
 	PATH="$(abspath $(VENV))/bin:$$PATH" $(VENV)/bin/auditwheel repair -w $(DIST) build/wheel/tarquell-*.whl
 
 # docs/templates.md is generated from the template schema; the check fails when it is stale.
+# The template reference and the fuzzer's dictionary, both made from the schema.
 docs: $(VENV)/.module
 	$(PY) tools/template_docs.py
+	$(PY) tools/fuzz_dictionary.py > fuzz/template.dict
 
 docs-check: $(VENV)/.module
 	$(PY) tools/template_docs.py --check
+	$(PY) tools/fuzz_dictionary.py | cmp -s - fuzz/template.dict || \
+	  { echo "fuzz/template.dict is out of date: run make docs" >&2; exit 1; }
 
 # The stub and the README example under mypy --strict, pyright and stubtest (also part of test-python).
 typing: $(VENV)/.module
