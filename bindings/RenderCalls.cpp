@@ -15,6 +15,7 @@
 #include "render/CpuRenderer.h"
 #include "render/OutputFile.h"
 #include "render/PngOutput.h"
+#include "render/PngPhys.h"
 #include "template/MessageText.h"
 
 namespace py = pybind11;
@@ -37,7 +38,12 @@ std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vecto
                                     const RasterOptions& options) {
   const CommandList list = renderPlot(plot, caller, warnings);
   py::gil_scoped_release release;
-  return encodePng(renderWithOptions(list, *plot.ownEngine, options, caller));
+  std::vector<std::uint8_t> png = encodePng(renderWithOptions(list, *plot.ownEngine, options, caller));
+  // Recorded only when asked for, so that a plain image keeps its bytes.
+  if (!png.empty() && (list.hints.dpi || options.scale != 1.0)) {
+    insertPhysChunk(png, static_cast<double>(list.hints.dpi.value_or(96)) * options.scale);
+  }
+  return png;
 }
 
 // Whether a path's name promises something other than PNG: an extension other than ".png"
@@ -69,6 +75,18 @@ void writeToFileObject(py::handle file, const std::vector<std::uint8_t>& png) {
 }
 
 }  // namespace
+
+std::optional<bool> antialiasArgument(py::handle value, const char* caller) {
+  if (value.is_none()) return std::nullopt;
+  bool result = false;
+  py::detail::make_caster<bool> caster;
+  if (!caster.load(value, true)) {
+    throw py::type_error(std::string(caller) + "() antialias must be a bool or None, not " +
+                         Py_TYPE(value.ptr())->tp_name);
+  }
+  result = static_cast<bool>(caster);
+  return result;
+}
 
 CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
   requireFont(plot, caller);
@@ -136,6 +154,53 @@ py::object reprPng(PyPlot& plot) {
     if (!plot.ownEngine) return py::none();
   }
   return toPng(plot, RasterOptions{});
+}
+
+namespace {
+bool notebookHidpi = true;
+}  // namespace
+
+void setNotebookHidpi(bool enabled) { notebookHidpi = enabled; }
+
+py::object reprMimebundle(PyPlot& plot, py::handle include, py::handle exclude) {
+  const auto wanted = [&](const char* mime) {
+    const py::str key(mime);
+    if (!include.is_none() && !py::bool_(include.attr("__contains__")(key))) return false;
+    return exclude.is_none() || !py::bool_(exclude.attr("__contains__")(key));
+  };
+  py::dict data, metadata;
+  {
+    PlotLock lock(plot);
+    if (!plot.ownEngine) return py::none();
+  }
+  if (!wanted("image/png")) return py::make_tuple(data, metadata);
+  if (!notebookHidpi) {
+    data["image/png"] = toPng(plot, RasterOptions{});
+    return py::make_tuple(data, metadata);
+  }
+  // Twice the pixels, smoothed, shown at the figure's own size: sharp on HiDPI screens.
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::string> warnings;
+  std::vector<std::uint8_t> png;
+  {
+    PlotLock lock(plot);
+    const CommandList list = renderPlot(plot, "_repr_mimebundle_", warnings);
+    width = list.width;
+    height = list.height;
+    RasterOptions options{2.0, std::nullopt};
+    options.antialias = true;
+    py::gil_scoped_release release;
+    png = encodePng(renderWithOptions(list, *plot.ownEngine, options, "_repr_mimebundle_"));
+    if (!png.empty()) insertPhysChunk(png, static_cast<double>(list.hints.dpi.value_or(96)) * 2.0);
+  }
+  if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
+  data["image/png"] = py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
+  py::dict size;
+  size["width"] = width;
+  size["height"] = height;
+  metadata["image/png"] = size;
+  emitWarnings(warnings);
+  return py::make_tuple(data, metadata);
 }
 
 }  // namespace Tarquell

@@ -95,9 +95,10 @@ AxisDomain logDomain(const AxisSpec& axis, std::optional<std::pair<double, doubl
   return d;
 }
 
-// A free end moves out to a round step when the axis asks for round ticks.
+// With niceDomain a free end moves out to the enclosing round step. Round ticks alone never
+// widen the domain: they are placed inside it.
 void widenToNiceSteps(AxisDomain& d, const AxisSpec& axis, bool fixedMin, bool fixedMax) {
-  if (axis.tickMode != TickMode::nice || d.log) return;
+  if (!axis.niceDomain || d.log) return;
   if (const auto scale = niceScale(d.min, d.max, axis.tickCount, fixedMin, fixedMax)) {
     d.min = scale->min;
     d.max = scale->max;
@@ -161,8 +162,13 @@ AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::s
 
   AxisDomain d;
   if (haveValues) {
+    // A nice domain starts from the data's own extent: the round steps are its margin.
+    if (axis.niceDomain) loPadding = hiPadding = 0.0f;
     double span = hi - lo;
-    if (span == 0.0) span = std::max(1.0, std::fabs(lo));
+    if (span == 0.0) {
+      span = std::max(1.0, std::fabs(lo));
+      if (axis.niceDomain) loPadding = hiPadding = 0.5f;
+    }
     d.min = axis.min ? static_cast<double>(*axis.min) : lo - static_cast<double>(loPadding) * span;
     d.max = axis.max ? static_cast<double>(*axis.max) : static_cast<double>(hiPadding) * span + hi;
   } else if (axis.min && axis.max) {
@@ -198,6 +204,8 @@ AxisDomain derivedDomain(const AxisSpec& axis, const SlotState& state, const std
   d.min = axis.min ? static_cast<double>(*axis.min) : 0.0;
   if (axis.max) {
     d.max = *axis.max;
+  } else if (state.hasDerived && axis.niceDomain) {
+    d.max = state.derivedMax == 0.0 ? 1.0 : state.derivedMax;
   } else if (state.hasDerived) {
     const double m = state.derivedMax == 0.0 ? 1.0 : std::fabs(state.derivedMax);
     d.max = static_cast<double>(state.derivedPadding) * m + state.derivedMax;
@@ -289,7 +297,9 @@ AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
       slots[slotIndex(ySlot)].sources.push_back({dataset.fields[scatter->y], padding, layerPath,
                                                  layerPath + ".mapping.y.field", mapping.y.field, false, {}});
     } else if (histogram) {
-      HistogramPrecompute pre = precomputeHistogram(layer, *histogram, datasets, panelIndex, l);
+      HistogramPrecompute pre = precomputeHistogram(
+          layer, *histogram, datasets, panelIndex, l,
+          &axisSpecFor(panel, histogram->dataAxis == HistogramDataAxis::x ? xSlot : ySlot));
       if (histogram->datasetIndex >= datasets.size()) failResolve("histogram dataset index out of range at '" + layerPath + "'");
       const BoundDataset& dataset = datasets[histogram->datasetIndex];
       if (histogram->data >= dataset.fields.size()) {

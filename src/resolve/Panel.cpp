@@ -143,7 +143,9 @@ ResolvedPanel resolvePanel(const PanelSpec& panel, std::uint32_t panelIndex, con
       if (pre == domains.histograms.end()) {
         // Every histogram bound layer got a precompute with the domains; this only covers a
         // layer whose binding the domain pass did not see.
-        pre = domains.histograms.emplace(l, precomputeHistogram(layer, *binding, bound.datasets, panelIndex, l)).first;
+        pre = domains.histograms.emplace(l, precomputeHistogram(layer, *binding, bound.datasets, panelIndex, l,
+                                                                    binding->dataAxis == HistogramDataAxis::x ? &xAxis : &yAxis))
+                  .first;
       }
       out.layers.push_back(resolveHistogramLayer(layer, *boundLayer, panelIndex, l, *binding, domainOf(xSlot),
                                                  domainOf(ySlot), d, xAxis, yAxis, pre->second));

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "scene/CommandList.h"
 #include "scene/DrawRecords.h"
 #include "scene/Geometry.h"
 #include "scene/TextElement.h"
@@ -57,6 +58,7 @@ struct PlotIR {
   std::optional<TextElement> title;
   std::vector<ResolvedLegend> legends;
   std::vector<ResolvedPanel> panels;
+  ImageHints hints;
 };
 
 }  // namespace Tarquell

@@ -6,6 +6,8 @@
 #include "spec/CompileParts.h"
 #include "spec/TemplateEnumParsers.h"
 #include "template/MessageText.h"
+#include "template/TemplateConfig.h"
+#include "template/Themes.h"
 
 namespace Tarquell {
 
@@ -62,10 +64,13 @@ void compileFigure(const TemplateNode& root, FigureSpec& figure) {
     readUint32(*f, "width", figure.width);
     readUint32(*f, "height", figure.height);
     readUint32(*f, "dpi", figure.dpi);
+    figure.dpiGiven = figure.dpiGiven || findMember(*f->value, "dpi") != nullptr;
     readString(*f, "background", figure.background);
     readPadding(*f, "padding", figure.padding);
     readTextStyle(*f, "title", figure.title);
     readEnum(*f, "titlePlacement", figure.titlePlacement, parseFigureTitlePlacement);
+    readBool(*f, "antialias", figure.antialias);
+    readBool(*f, "hideEmptyTitle", figure.hideEmptyTitle);
     legends = readArray(*f, "legends");
   }
   if (legends && legends->value->Size() > 0) {
@@ -141,6 +146,7 @@ void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
   std::string tickMode;
   readString(a, "tickMode", tickMode);
   if (findMember(*a.value, "tickMode")) axis.tickMode = parseTickModeAt(tickMode, childPath(a.path, "tickMode"));
+  readBool(a, "niceDomain", axis.niceDomain);
   readNumber(a, "tickValueGap", axis.tickValueGap);
   readString(a, "tickLabelFormat", axis.tickLabelFormat);
   readBool(a, "showMinorTicks", axis.showMinorTicks);
@@ -179,10 +185,53 @@ PanelSpec compilePanel(const TemplateNode& p) {
   return panel;
 }
 
+// Config values are read as the objects they give defaults to would be, so that a value of the
+// wrong type is reported at its own path under `config` (or `theme`, for a theme file).
+void checkConfigValues(const TemplateNode& config) {
+  requireObject(config);
+  AxisSpec axis;
+  for (const char* kind : {"axis", "axisX", "axisY"}) readAxis(config, kind, axis);
+  TextStyle text;
+  readTextStyle(config, "text", text);
+  readTextStyle(config, "title", text);
+  if (auto panel = readObject(config, "panel")) compilePanel(*panel);
+  if (auto legend = readObject(config, "legend")) compileLegend(*legend);
+  if (auto element = readObject(config, "legendElement")) compileLegendElement(*element);
+  FigureSpec figure;
+  compileFigure(config, figure);
+  if (auto layers = readObject(config, "layer")) {
+    for (auto it = layers->value->MemberBegin(); it != layers->value->MemberEnd(); ++it) {
+      const TemplateNode forType{&it->value, childPath(layers->path, {it->name.GetString(), it->name.GetStringLength()})};
+      requireObject(forType);
+      // Read as a layer of that type holding these blocks.
+      rapidjson::Document layer(rapidjson::kObjectType);
+      layer.AddMember("type", rapidjson::Value(it->name, layer.GetAllocator()), layer.GetAllocator());
+      for (const char* part : {"style", "stats", "config"}) {
+        if (const rapidjson::Value* v = findMember(*forType.value, part)) {
+          layer.AddMember(rapidjson::StringRef(part), rapidjson::Value(*v, layer.GetAllocator()), layer.GetAllocator());
+        }
+      }
+      compileLayer(TemplateNode{&layer, forType.path});
+    }
+  }
+}
+
+PlotSpec compileMerged(const rapidjson::Value& root);
+
 }  // namespace
 
 PlotSpec compileTemplateToSpec(const rapidjson::Value& root) {
   if (!root.IsObject()) throwCompileError("template root must be a JSON object");
+  if (!usesTemplateConfig(root)) return compileMerged(root);
+  const rapidjson::Document theme = themeConfig(root, "compileTemplateToSpec");
+  checkConfigValues(TemplateNode{&theme, "theme"});
+  if (const rapidjson::Value* config = findMember(root, "config")) checkConfigValues(TemplateNode{config, "config"});
+  return compileMerged(applyTemplateConfig(root, theme));
+}
+
+namespace {
+
+PlotSpec compileMerged(const rapidjson::Value& root) {
   const TemplateNode node{&root, std::string()};
   PlotSpec spec;
 
@@ -215,4 +264,5 @@ PlotSpec compileTemplateToSpec(const rapidjson::Value& root) {
   return spec;
 }
 
+}  // namespace
 }  // namespace Tarquell

@@ -86,6 +86,9 @@ struct FigureSpec {
   TextStyle title = TextStyle::figureTitle();
   FigureTitlePlacement titlePlacement = FigureTitlePlacement::center;
   std::vector<LegendSpec> legends;
+  bool dpiGiven = false;        // the template sets dpi: PNG output records it
+  bool antialias = false;       // what PNG output uses when the call does not say
+  bool hideEmptyTitle = false;  // a title without text then takes no space
 };
 
 struct LayoutSpec {
@@ -119,6 +122,7 @@ struct AxisSpec {
   float tickLength = 6.0f;
   std::uint32_t tickCount = 5;
   TickMode tickMode = TickMode::uniform;
+  bool niceDomain = false;  // free ends of the unpadded data extent widen to round steps
   std::vector<double> tickValues;
   float tickValueGap = 2.0f;
   std::string tickLabelFormat = "auto";
@@ -216,6 +220,10 @@ struct HistogramConfig {
   HistogramValueMode valueMode = HistogramValueMode::count;
   bool showEmptyBins = false;
   float domainPadding = 0.05f;
+  std::optional<double> binWidth;  // set: edges at binStart + k x binWidth instead of binCount bins
+  double binStart = 0.0;
+  HistogramBinRange binRange = HistogramBinRange::data;
+  bool discrete = false;  // one bin per integer value, centred on it
 };
 
 struct LayerSpec {
