@@ -490,6 +490,7 @@ void addConfigSchema(Value& schema, Allocator& a) {
   Value anyOf(rapidjson::kArrayType);
   anyOf.PushBack(names, a).PushBack(file, a);
   Value theme(rapidjson::kObjectType);
+  add(theme, "type", typeName("string", a), a);
   add(theme, "anyOf", std::move(anyOf), a);
   add(theme, "default", text("default", a), a);
   properties["theme"] = described(std::move(theme),
