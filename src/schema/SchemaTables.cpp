@@ -205,6 +205,8 @@ constexpr Description kDescriptions[] = {
                      "outside are left out)."},
     {"", "discrete", "One bin per integer value, centred on it; the values must be integers."},
     {"figure", "antialias", "Whether PNG output smooths edges when the call does not pass antialias."},
+    {"legends", "from", "Id of a layer whose colour categories become elements (with its marker, or a swatch), before "
+                        "the hand-written ones; empty: none."},
     {"figure", "hideEmptyTitle", "Whether a figure title without text is left out (and takes no space)."},
 };
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "spec/CompileParts.h"
+#include "spec/LegendSources.h"
 #include "spec/TemplateEnumParsers.h"
 #include "template/MessageText.h"
 #include "template/TemplateConfig.h"
@@ -36,6 +37,7 @@ LegendElementSpec compileLegendElement(const TemplateNode& q) {
 LegendSpec compileLegend(const TemplateNode& p) {
   LegendSpec legend;
   readString(p, "id", legend.id);
+  readString(p, "from", legend.from);
   readBool(p, "visible", legend.visible);
   readBool(p, "overlay", legend.overlay);
   readEnum(p, "placement", legend.placement, parseLegendPlacement);
@@ -222,11 +224,15 @@ PlotSpec compileMerged(const rapidjson::Value& root);
 
 PlotSpec compileTemplateToSpec(const rapidjson::Value& root) {
   if (!root.IsObject()) throwCompileError("template root must be a JSON object");
-  if (!usesTemplateConfig(root)) return compileMerged(root);
+  const bool sources = usesLegendSources(root);
+  if (!usesTemplateConfig(root) && !sources) return compileMerged(root);
+  const rapidjson::Document expanded = sources ? expandLegendSources(root) : rapidjson::Document();
+  const rapidjson::Value& withLegends = sources ? static_cast<const rapidjson::Value&>(expanded) : root;
+  if (!usesTemplateConfig(root)) return compileMerged(withLegends);
   const rapidjson::Document theme = themeConfig(root, "compileTemplateToSpec");
   checkConfigValues(TemplateNode{&theme, "theme"});
   if (const rapidjson::Value* config = findMember(root, "config")) checkConfigValues(TemplateNode{config, "config"});
-  return compileMerged(applyTemplateConfig(root, theme));
+  return compileMerged(applyTemplateConfig(withLegends, theme));
 }
 
 namespace {

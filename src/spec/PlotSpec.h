@@ -75,6 +75,7 @@ struct LegendSpec {
   float gap = 12.0f;
   BoxSpec box;
   std::vector<LegendElementSpec> legendElements;
+  std::string from;  // the id of the layer whose colour categories the elements were made from
 };
 
 struct FigureSpec {

@@ -54,7 +54,7 @@ constexpr std::string_view kMaster =
 constexpr std::string_view kLegend =
     R"({"id":"legend_1","visible":false,"overlay":true,"placement":"top","background":"#ffffff",)"
     R"("borderColor":"#cccccc","borderWidth":0,"padding":{"left":8,"right":8,"top":8,"bottom":8},)"
-    R"("gap":12,"box":{"x":null,"y":null,"width":null,"height":null},"legendElements":[]})";
+    R"("gap":12,"box":{"x":null,"y":null,"width":null,"height":null},"legendElements":[],"from":""})";
 
 constexpr std::string_view kLegendElement =
     R"({"id":"legend_element_1","label":)" TQ_LEGEND_ELEMENT_LABEL

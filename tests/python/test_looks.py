@@ -209,3 +209,21 @@ def test_mimebundle_is_a_sharp_image_at_the_figures_size(make_plot):
     finally:
         _tarquell.set_notebook_hidpi(True)
     assert make_plot(SMALL, font=None)._repr_mimebundle_() is None
+
+
+def test_a_legend_from_a_layer_lists_its_categories_with_its_icon(make_plot):
+    layer = dict(SCATTER, id="pts", style={"markerShape": "diamond"},
+                 mapping=dict(SCATTER["mapping"], color={"field": "s", "colorMapping-scatter": {
+                     "categories": ["alpha", "beta"], "values": ["#1b9e77", "#d95f02"]}}))
+    t = template(None, [layer], figure={"legends": [{"visible": True, "from": "pts"}]})
+    t["datasets"][0]["schema"]["s"] = "string"
+    plot = drawn(make_plot, t, x=(1, 2), y=(1, 2)).with_data("d.s", ["alpha", "beta"])
+    commands = plot.get_commands()["commands"]
+    icons = [c for c in commands if c["type"] == "markers"][-2:]
+    assert [(c["shape"], c["fills"]) for c in icons] == [("diamond", [(0x1b, 0x9e, 0x77, 255)]),
+                                                          ("diamond", [(0xd9, 0x5f, 0x02, 255)])]
+    assert texts(plot)[-3:-1] == ["alpha", "beta"]
+    plot.set("figure.legends[0].from", "missing")
+    with pytest.raises(RuntimeError) as e:
+        plot.get_commands()
+    assert str(e.value) == "compileTemplateToSpec: legend source 'missing' names no layer at 'figure.legends[0].from'"

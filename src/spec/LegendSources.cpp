@@ -1,0 +1,122 @@
+#include "spec/LegendSources.h"
+
+#include <string>
+#include <string_view>
+
+#include "spec/PlotSpec.h"
+#include "spec/TemplateReaders.h"
+#include "template/JsonText.h"
+#include "template/MessageText.h"
+
+namespace Tarquell {
+namespace {
+
+using Value = rapidjson::Value;
+
+const Value* member(const Value* object, const char* key) {
+  if (object == nullptr || !object->IsObject()) return nullptr;
+  const auto it = object->FindMember(key);
+  return it == object->MemberEnd() ? nullptr : &it->value;
+}
+
+std::string_view stringOr(const Value* v, std::string_view fallback) {
+  return v != nullptr && v->IsString() ? std::string_view(v->GetString(), v->GetStringLength()) : fallback;
+}
+
+const Value* layerWithId(const Value& root, std::string_view id) {
+  const Value* panels = member(&root, "panels");
+  if (panels == nullptr || !panels->IsArray()) return nullptr;
+  for (const Value& panel : panels->GetArray()) {
+    const Value* layers = member(&panel, "layers");
+    if (layers == nullptr || !layers->IsArray()) continue;
+    for (const Value& layer : layers->GetArray()) {
+      if (layer.IsObject() && stringOr(member(&layer, "id"), LayerSpec{}.id) == id) return &layer;
+    }
+  }
+  return nullptr;
+}
+
+Value text(std::string_view s, JsonAllocator& a) { return Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), a); }
+
+Value element(std::string_view id, std::string_view label, std::string_view color, std::string_view shape,
+              JsonAllocator& a) {
+  Value e(rapidjson::kObjectType);
+  e.AddMember("id", text(id, a), a);
+  Value l(rapidjson::kObjectType);
+  l.AddMember("text", text(label, a), a);
+  e.AddMember("label", l, a);
+  e.AddMember("iconShape", text(shape, a), a);
+  e.AddMember("iconColor", text(color, a), a);
+  return e;
+}
+
+// The generated elements of one layer.
+Value elementsOf(const Value& layer, JsonAllocator& a) {
+  const bool histogram = stringOr(member(&layer, "type"), "scatter") == "histogram";
+  const Value* style = member(&layer, "style");
+  const std::string_view fill = stringOr(member(style, "fillColor"),
+                                         histogram ? HistogramStyle{}.fillColor : ScatterStyle{}.fillColor);
+  // A histogram's bars show as square swatches, a scatter layer's markers as their shape.
+  const std::string_view shape =
+      histogram ? std::string_view("square") : stringOr(member(style, "markerShape"), ScatterStyle{}.markerShape);
+  const Value* color = member(member(&layer, "mapping"), "color");
+  const Value* mapping = member(color, histogram ? "colorMapping-histogram" : "colorMapping-scatter");
+  const Value* categories = member(mapping, "categories");
+  const Value* values = member(mapping, "values");
+  const bool byCategory = !stringOr(member(color, "field"), "").empty() && categories != nullptr &&
+                          categories->IsArray() && !categories->Empty() &&
+                          stringOr(member(mapping, "type"), "bins").find("contiguous") == std::string_view::npos;
+  Value out(rapidjson::kArrayType);
+  if (!byCategory) {
+    const std::string_view id = stringOr(member(&layer, "id"), LayerSpec{}.id);
+    out.PushBack(element(id, id, fill, shape, a), a);
+    return out;
+  }
+  for (rapidjson::SizeType k = 0; k < categories->Size(); ++k) {
+    const std::string_view category = stringOr(&(*categories)[k], "");
+    const Value* v = values != nullptr && values->IsArray() && k < values->Size() ? &(*values)[k] : nullptr;
+    out.PushBack(element(category, category, stringOr(v, fill), shape, a), a);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool usesLegendSources(const Value& root) {
+  const Value* legends = member(member(&root, "figure"), "legends");
+  if (legends == nullptr || !legends->IsArray()) return false;
+  for (const Value& legend : legends->GetArray()) {
+    if (member(&legend, "from") != nullptr) return true;
+  }
+  return false;
+}
+
+rapidjson::Document expandLegendSources(const Value& root) {
+  rapidjson::Document out;
+  JsonAllocator& a = out.GetAllocator();
+  out.CopyFrom(root, a);
+  Value* legends = findMemberValue(*findMemberValue(out, "figure"), "legends");
+  for (rapidjson::SizeType i = 0; i < legends->Size(); ++i) {
+    Value& legend = (*legends)[i];
+    const Value* from = member(&legend, "from");
+    if (from == nullptr) continue;
+    const std::string path = "figure.legends[" + std::to_string(i) + "].from";
+    if (!from->IsString()) throwAtPath(path, "must be a string");
+    const std::string_view id(from->GetString(), from->GetStringLength());
+    if (id.empty()) continue;  // no source: the hand-written elements alone
+    const Value* layer = layerWithId(root, id);
+    if (layer == nullptr) throwCompileError("legend source " + quotedForMessage(id) + " names no layer at '" + path + "'");
+    Value elements = elementsOf(*layer, a);
+    if (Value* own = findMemberValue(legend, "legendElements"); own != nullptr && own->IsArray()) {
+      for (Value& e : own->GetArray()) elements.PushBack(Value(e, a), a);
+    }
+    if (Value* own = findMemberValue(legend, "legendElements")) {
+      *own = std::move(elements);
+    } else {
+      legend.AddMember("legendElements", elements, a);
+    }
+  }
+  return out;
+}
+
+}  // namespace Tarquell
