@@ -23,7 +23,7 @@ installed_only = pytest.mark.skipif(not INSTALLED, reason="types are checked aga
 
 def readme_example():
     text = (ROOT / "README.md").read_text()
-    return re.search(r"## Using it\n\n```python\n(.*?)```", text, re.S).group(1)
+    return re.search(r"## A first chart\n\n```python\n(.*?)```", text, re.S).group(1)
 
 
 @pytest.fixture(scope="module")
@@ -144,8 +144,9 @@ def test_package_reexports_the_module_objects():
         (ROOT / "examples" / "scatter_species.json").read_text()
 
 
-def test_readme_lists_the_debian_packages_the_bootstrap_installs():
+def test_build_docs_list_the_debian_packages_the_bootstrap_installs():
     script = (ROOT / "tools" / "bootstrap.sh").read_text()
     installed = re.search(r"debs=\((.*?)\)", script, re.S).group(1).split()
-    sentence = re.search(r"the Debian packages (.*?) with\s+apt-get", (ROOT / "README.md").read_text(), re.S).group(1)
+    text = (ROOT / "docs" / "development.md").read_text()
+    sentence = re.search(r"the Debian packages (.*?) with\s+apt-get", text, re.S).group(1)
     assert re.findall(r"`([^`]+)`", sentence) == installed
