@@ -13,6 +13,12 @@ namespace {
 
 using Value = rapidjson::Value;
 
+// The defaults the compiler gives a layer that leaves these keys out.
+const LayerSpec& layerDefaults() {
+  static const LayerSpec defaults;
+  return defaults;
+}
+
 const Value* member(const Value* object, const char* key) {
   if (object == nullptr || !object->IsObject()) return nullptr;
   const auto it = object->FindMember(key);
@@ -30,7 +36,7 @@ const Value* layerWithId(const Value& root, std::string_view id) {
     const Value* layers = member(&panel, "layers");
     if (layers == nullptr || !layers->IsArray()) continue;
     for (const Value& layer : layers->GetArray()) {
-      if (layer.IsObject() && stringOr(member(&layer, "id"), LayerSpec{}.id) == id) return &layer;
+      if (layer.IsObject() && stringOr(member(&layer, "id"), layerDefaults().id) == id) return &layer;
     }
   }
   return nullptr;
@@ -55,10 +61,11 @@ Value elementsOf(const Value& layer, JsonAllocator& a) {
   const bool histogram = stringOr(member(&layer, "type"), "scatter") == "histogram";
   const Value* style = member(&layer, "style");
   const std::string_view fill = stringOr(member(style, "fillColor"),
-                                         histogram ? HistogramStyle{}.fillColor : ScatterStyle{}.fillColor);
+                                         histogram ? layerDefaults().histogramStyle.fillColor
+                                                   : layerDefaults().scatterStyle.fillColor);
   // A histogram's bars show as square swatches, a scatter layer's markers as their shape.
   const std::string_view shape =
-      histogram ? std::string_view("square") : stringOr(member(style, "markerShape"), ScatterStyle{}.markerShape);
+      histogram ? std::string_view("square") : stringOr(member(style, "markerShape"), layerDefaults().scatterStyle.markerShape);
   const Value* color = member(member(&layer, "mapping"), "color");
   const Value* mapping = member(color, histogram ? "colorMapping-histogram" : "colorMapping-scatter");
   const Value* categories = member(mapping, "categories");
@@ -68,7 +75,7 @@ Value elementsOf(const Value& layer, JsonAllocator& a) {
                           stringOr(member(mapping, "type"), "bins").find("contiguous") == std::string_view::npos;
   Value out(rapidjson::kArrayType);
   if (!byCategory) {
-    const std::string_view id = stringOr(member(&layer, "id"), LayerSpec{}.id);
+    const std::string_view id = stringOr(member(&layer, "id"), layerDefaults().id);
     out.PushBack(element(id, id, fill, shape, a), a);
     return out;
   }
