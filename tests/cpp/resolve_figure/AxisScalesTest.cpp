@@ -50,7 +50,7 @@ TEST_P(NiceAxes, TicksInsideOrDomainWidened) {
   const AxisDomain d = data.resolve().domains[kXSlot];
   EXPECT_DOUBLE_EQ(d.min, c.domain.first);
   EXPECT_DOUBLE_EQ(d.max, c.domain.second);
-  EXPECT_EQ(axisTicks(data.panel.xAxis, d, 500.0f, false).values, c.ticks);
+  EXPECT_EQ(axisTicks(data.panel.xAxis, d, 500.0f, false, "panels[0].xAxis").values, c.ticks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +84,7 @@ TEST(AxisScales, CountAxisEndsWithinAStepOfTheTallestBar) {
     const AxisDomain d = histogram.resolve().domains[kYSlot];
     EXPECT_EQ(d.min, 0.0);
     EXPECT_DOUBLE_EQ(d.max, niceDomain ? 40.0 : kScalePad * 40 + 40);
-    EXPECT_EQ(axisTicks(histogram.panel.yAxis, d, 300.0f, false).values, (std::vector<double>{0, 10, 20, 30, 40}));
+    EXPECT_EQ(axisTicks(histogram.panel.yAxis, d, 300.0f, false, "panels[0].yAxis").values, (std::vector<double>{0, 10, 20, 30, 40}));
   }
   PanelData fixedMin;
   values.push_back(40);
@@ -118,7 +118,7 @@ TEST(AxisScales, LogDomainsPadInLogSpace) {
     data.panel.xAxis.min = c.min;
     data.panel.xAxis.max = c.max;
     const AxisDomain d = data.resolve().domains[kXSlot];
-    EXPECT_TRUE(d.log) << c.name;
+    EXPECT_EQ(d.kind, ScaleKind::log) << c.name;
     EXPECT_DOUBLE_EQ(d.logMin, c.logMin) << c.name;
     EXPECT_DOUBLE_EQ(d.logMax, c.logMax) << c.name;
     EXPECT_DOUBLE_EQ(d.min, c.min ? *c.min : pow10Exact(c.logMin)) << c.name;
