@@ -198,6 +198,8 @@ def render(args: argparse.Namespace) -> None:
     if out.suffix.lower() not in available:
         raise CliError(f"{out}: unsupported output type (use {' or '.join(available)})")
     plot = _tarquell.plot(str(template)).set_default_font(str(font))
+    if args.theme is not None:
+        plot.set("theme", args.theme)
     types = field_types(template)
     for option in args.data:
         attach(plot, option, types)
@@ -226,6 +228,8 @@ def parser() -> argparse.ArgumentParser:
                    help="attach a column from a .npy, .csv or .parquet file; the column defaults to the field name")
     r.add_argument("-o", "--output", help="output file (default: the template's name with .png)")
     r.add_argument("--font", help=f"default font file (default: {DEFAULT_FONT})")
+    r.add_argument("--theme", help='look to render with: "default", "clean" or a JSON file of config values '
+                                   "(default: the template's own)")
     r.set_defaults(run=render)
     c = commands.add_parser("complete", help="print the template completed with every default")
     c.add_argument("template")
