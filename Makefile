@@ -6,7 +6,8 @@
 # make bench  times the engine against a reference plotting library
 # make test-sanitize  C++ and Python tests against an AddressSanitizer/UBSan build (build/asan)
 # make test-fma       Python tests and golden images against a build with FMA and AVX2 (build/fma)
-# make fuzz-smoke     replays the regressions and seeds of both fuzzers, then fuzzes them for a minute
+# make fuzz-smoke     replays the regressions and seeds of the fuzzers, then fuzzes each for a while (the
+#                     PNG encoder's round trip included)
 # make fuzz           a long fuzzing run of the pipeline: FUZZ_SECONDS (3600) on FUZZ_WORKERS (2) processes
 # make fuzz-fonts     the same for font files
 SHELL := /bin/bash
@@ -31,7 +32,7 @@ export CMAKE_CXX_COMPILER_LAUNCHER := ccache
 export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: all demo golden test test-cpp test-python test-pythons test-python313 test-packaging sdist wheel docs docs-check typing bench clean test-sanitize test-fma fuzz-build \
-  fuzz-smoke fuzz-smoke-fonts fuzz fuzz-font-seeds fuzz-fonts
+  fuzz-smoke fuzz-smoke-fonts fuzz fuzz-font-seeds fuzz-fonts fuzz-png-seeds fuzz-smoke-png
 all: test
 
 $(VENV)/.requirements: tools/requirements-dev.txt tools/bootstrap.sh
@@ -109,13 +110,19 @@ golden: $(VENV)/.module
 bench: $(VENV)/.module
 	$(PY) -m pip install -q --disable-pip-version-check matplotlib
 	$(PY) bench/bench.py
+	$(PY) bench/bench_bars.py
+	$(PY) bench/bench_png.py
+	$(PY) bench/bench_batch.py
+	$(PY) bench/bench_lines.py
+	$(PY) bench/bench_serve.py
+	$(PY) bench/hostile_inputs.py --budget 1000000000
 
 # The sanitized module is imported from build/asan ahead of the installed one; CPython is not
 # built with ASan, so its runtime is preloaded, and CPython's own exit-time "leaks" are not reported.
 ASAN_BUILD := build/asan
 ASAN_PYTHON_ENV := PYTHONPATH=$(abspath $(ASAN_BUILD)) \
   LD_PRELOAD="$$(gcc -print-file-name=libasan.so) $$(gcc -print-file-name=libubsan.so)" \
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The Python tests against another build of the module; the type checks of the stub and the
 # package (test_typing.py) do not depend on how the module was compiled and run in `make test`.
@@ -157,6 +164,13 @@ FUZZ_SMOKE_SECONDS ?= 40
 FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=8192 -dict=fuzz/template.dict
 FONT_FUZZER := $(FUZZ_BUILD)/font_fuzzer
 FONT_SMOKE_SECONDS ?= 20
+PNG_FUZZER := $(FUZZ_BUILD)/png_fuzzer
+PNG_SMOKE_SECONDS ?= 20
+PNG_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=65536
+PNG_SEEDS := $(FUZZ_BUILD)/png-seeds
+TZIF_FUZZER := $(FUZZ_BUILD)/tzif_fuzzer
+TZIF_SMOKE_SECONDS ?= 20
+TZIF_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=16384
 FONT_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=65536
 # Seeds from the installed font packages, TrueType and CFF, cut down (fontTools) to the
 # characters the fuzzer lays out: a whole font is mostly glyphs it never reaches, and makes
@@ -169,7 +183,7 @@ fuzz-build: $(VENV)/.requirements
 	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
 	  -DTARQUELL_BUILD_FUZZ=ON -DTARQUELL_BUILD_TESTS=OFF -DTARQUELL_BUILD_PYTHON=OFF
-	CCACHE_EXTRAFILES=$(abspath fuzz/ubsan_ignorelist.txt) $(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer
+	CCACHE_EXTRAFILES=$(abspath fuzz/ubsan_ignorelist.txt) $(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer png_fuzzer tzif_fuzzer
 
 fuzz-font-seeds: $(VENV)/.requirements
 	mkdir -p $(FONT_SEEDS) $(FUZZ_BUILD)/font-corpus $(FUZZ_BUILD)/artifacts fuzz/font-regressions
@@ -184,13 +198,28 @@ fuzz-font-seeds: $(VENV)/.requirements
 FONT_SMOKE_RUN = $(FONT_FUZZER) $(FONT_FUZZ_FLAGS) -max_total_time=$(FONT_SMOKE_SECONDS) -print_final_stats=1 \
   -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/font-corpus $(FONT_SEEDS) fuzz/font-regressions
 
-fuzz-smoke: fuzz-build fuzz-font-seeds
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts fuzz/regressions
+# Crops of the example figures: the PNG encoder's fuzzing starts from real plot rows.
+fuzz-png-seeds: $(VENV)/.requirements
+	$(PY) fuzz/make_png_seeds.py $(PNG_SEEDS)
+
+# A bounded run of the PNG round trip (encode, zlib inflate, compare), from the figure crops.
+fuzz-smoke-png: fuzz-build fuzz-png-seeds
+	mkdir -p $(FUZZ_BUILD)/png-corpus $(FUZZ_BUILD)/artifacts
+	$(PNG_FUZZER) $(PNG_FUZZ_FLAGS) -max_total_time=$(PNG_SMOKE_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/png-corpus $(PNG_SEEDS)
+
+fuzz-smoke: fuzz-build fuzz-font-seeds fuzz-png-seeds
+	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/artifacts fuzz/regressions $(FUZZ_BUILD)/png-corpus
 	$(FUZZER) $(FUZZ_FLAGS) -runs=0 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/regressions fuzz/corpus
 	$(FONT_FUZZER) $(FONT_FUZZ_FLAGS) -runs=0 -artifact_prefix=$(FUZZ_BUILD)/artifacts/ fuzz/font-regressions $(FONT_SEEDS)
 	$(FUZZER) $(FUZZ_FLAGS) -max_total_time=$(FUZZ_SMOKE_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/corpus fuzz/corpus fuzz/regressions
 	$(FONT_SMOKE_RUN)
+	$(PNG_FUZZER) $(PNG_FUZZ_FLAGS) -max_total_time=$(PNG_SMOKE_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/png-corpus $(PNG_SEEDS)
+	mkdir -p $(FUZZ_BUILD)/tzif-corpus
+	$(TZIF_FUZZER) $(TZIF_FUZZ_FLAGS) -max_total_time=$(TZIF_SMOKE_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/tzif-corpus fuzz/tzif-seeds
 
 fuzz-smoke-fonts: fuzz-build fuzz-font-seeds
 	$(FONT_SMOKE_RUN)

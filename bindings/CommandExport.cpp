@@ -2,6 +2,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,41 @@ py::dict exportCommand(const MarkerBatch& c) {
   d["stroke"] = colorTuple(c.stroke);
   d["sizes"] = floatList(c.sizes);
   d["stroke_width"] = floatOf(c.strokeWidth);
+  return d;
+}
+
+constexpr const char* kFillRuleNames[] = {"nonzero", "evenodd"};
+
+py::dict exportCommand(const FillPathCommand& c) {
+  py::dict d;
+  d["type"] = "fill_path";
+  py::object rings = owned(PyList_New(0));
+  std::size_t begin = 0;
+  std::vector<PointF> ring;
+  for (const std::uint32_t endIndex : c.ringEnds) {
+    const std::size_t end = std::min<std::size_t>(endIndex, c.points.size());
+    ring.assign(c.points.begin() + static_cast<std::ptrdiff_t>(std::min(begin, end)),
+                c.points.begin() + static_cast<std::ptrdiff_t>(end));
+    if (PyList_Append(rings.ptr(), pointList(ring).ptr()) != 0) throw py::error_already_set();
+    begin = end;
+  }
+  d["rings"] = rings;
+  d["fill"] = colorTuple(c.fill);
+  d["fill_rule"] = nameOf(c.rule, kFillRuleNames);
+  return d;
+}
+
+// The cells as RGBA bytes, row by row from the top left: four bytes a cell, as NumPy reads them
+// with frombuffer(..., uint8).reshape(height, width, 4).
+py::dict exportCommand(const ImageCommand& c) {
+  py::dict d;
+  d["type"] = "image";
+  d["rect"] = rectTuple(c.rect);
+  d["width"] = py::int_(c.columns);
+  d["height"] = py::int_(c.rows);
+  static_assert(sizeof(Rgba) == 4);
+  d["pixels"] = owned(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(c.cells.data()),
+                                                static_cast<Py_ssize_t>(c.cells.size() * sizeof(Rgba))));
   return d;
 }
 

@@ -8,8 +8,10 @@
 #include "DataIngestion.h"
 #include "Docstrings.h"
 #include "PlotLock.h"
+#include "EngineOptions.h"
 #include "spec/CompileTemplate.h"
 #include "template/MessageText.h"
+#include "text/ThemeFiles.h"
 
 namespace py = pybind11;
 
@@ -46,7 +48,7 @@ std::vector<std::string> frameColumnNames(py::handle frame) {
 
 // The dataset's schema field names, sorted so that messages do not depend on hashing.
 std::vector<std::string> schemaFields(const PyPlot& plot, const std::string& dataset) {
-  const PlotSpec spec = compileTemplateToSpec(plot.document);  // a broken template reports itself
+  const PlotSpec spec = compileTemplateToSpec(plot.document, themeFileReader(fontRootOf(plot)));  // a broken template reports itself
   std::vector<std::string> declared;
   for (const DatasetSpec& candidate : spec.datasets) {
     if (candidate.name != dataset) {
@@ -73,13 +75,14 @@ void attachDataset(PyPlot& plot, const std::string& dataset, py::handle frame) {
     throw py::key_error("with_dataset() frame has no column for " + quotedList(missing) + " of dataset " + quotedForMessage(dataset) +
                         " (schema fields: " + quotedList(fields) + "; frame columns: " + quotedList(columns) + ")");
   }
+  const bool keep = skipsMissing(plot.document, dataset);
   // Every column is converted before any is stored: a bad one leaves the Plot unchanged.
   std::vector<std::pair<std::string, HeldColumn>> converted;
   for (const std::string& field : fields) {
     std::string datasetField = dataset + "." + field;
     splitDatasetField(datasetField);  // a name the store refuses is found before anything is stored
     const py::object column = frame[py::str(field)];
-    HeldColumn held = convertColumn(column, {"with_dataset", datasetField});
+    HeldColumn held = convertColumn(column, {"with_dataset", datasetField, keep});
     converted.emplace_back(std::move(datasetField), std::move(held));
   }
   for (auto& [datasetField, held] : converted) storeColumn(plot, datasetField, std::move(held));

@@ -7,6 +7,10 @@
 
 #include "CommandExport.h"
 #include "DataIngestion.h"
+#include "ErrorNotes.h"
+#include "FallbackFont.h"
+#include "FileObjectWrite.h"
+#include "EngineOptions.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
 #include "RasterOptions.h"
@@ -25,25 +29,37 @@ namespace {
 
 constexpr const char* kPngWriter = "CpuRenderer::writePng";
 
-void requireFont(const PyPlot& plot, const char* caller) {
-  if (!plot.ownEngine) {
+// The Plot's own engine, else one of the fallback font (made again when the fallback changed).
+StbTextEngine& engineFor(PyPlot& plot, const char* caller) {
+  if (plot.ownEngine) return *plot.ownEngine;
+  const std::string* fallback = fallbackFontPath();
+  if (fallback == nullptr) {
+    plot.fallbackEngine.reset();
     throw py::value_error(std::string(caller) +
                           "() requires a default font in Python; call set_default_font(path_to_ttf) first");
   }
+  if (!plot.fallbackEngine || plot.fallbackEnginePath != *fallback) {
+    plot.fallbackEngine.reset();
+    plot.fallbackEngine = std::make_unique<StbTextEngine>(std::filesystem::path(*fallback));
+    plot.fallbackEnginePath = *fallback;
+  }
+  return *plot.fallbackEngine;
 }
 
 
 // The PNG bytes write_png writes; empty when the image is too large for the encoder.
 std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
                                     const RasterOptions& options) {
-  const CommandList list = renderPlot(plot, caller, warnings);
+  WorkBudget budget(maxWorkOf(plot));
+  StbTextEngine* engine = nullptr;
+  const CommandList list = renderPlot(plot, caller, warnings, &budget, &engine);
   py::gil_scoped_release release;
-  std::vector<std::uint8_t> png = encodePng(renderWithOptions(list, *plot.ownEngine, options, caller));
   // Recorded only when asked for, so that a plain image keeps its bytes.
-  if (!png.empty() && (list.hints.dpi || options.scale != 1.0)) {
-    insertPhysChunk(png, static_cast<double>(list.hints.dpi.value_or(96)) * options.scale);
-  }
-  return png;
+  const PngOptions pngOptions =
+      (list.hints.dpi || options.scale != 1.0)
+          ? withPhys(static_cast<double>(list.hints.dpi.value_or(96)) * options.scale)
+          : PngOptions{};
+  return encodePng(renderWithOptions(list, *engine, options, caller, &budget), pngOptions);
 }
 
 // Whether a path's name promises something other than PNG: an extension other than ".png"
@@ -56,22 +72,6 @@ bool namesOtherFormat(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return extension != ".png";
-}
-
-// One write() call with the whole image; only None or the full count counts as written.
-void writeToFileObject(py::handle file, const std::vector<std::uint8_t>& png) {
-  py::object written = file.attr("write")(py::bytes(reinterpret_cast<const char*>(png.data()), png.size()));
-  if (written.is_none()) return;
-  if (!PyLong_Check(written.ptr())) {
-    throw py::type_error("write_png() file object's write() returned " +
-                         std::string(Py_TYPE(written.ptr())->tp_name) + ", not the number of bytes written");
-  }
-  const long long count = PyLong_AsLongLong(written.ptr());
-  if (count == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (count != static_cast<long long>(png.size())) {
-    PyErr_Format(PyExc_OSError, "write_png() file object wrote %lld of %zu bytes", count, png.size());
-    throw py::error_already_set();
-  }
 }
 
 }  // namespace
@@ -88,11 +88,26 @@ std::optional<bool> antialiasArgument(py::handle value, const char* caller) {
   return result;
 }
 
-CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
-  requireFont(plot, caller);
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings, WorkBudget* budget,
+                       StbTextEngine** engineUsed) {
+  StbTextEngine& engine = engineFor(plot, caller);
+  if (engineUsed != nullptr) *engineUsed = &engine;
   refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
-  py::gil_scoped_release release;
-  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
+  PipelineLimits limits{fontRootOf(plot), budget};
+  std::optional<WorkBudget> own;
+  if (!budget) limits.budget = &own.emplace(maxWorkOf(plot));
+  const std::vector<std::string> indexWarnings = pandasIndexWarnings(plot);
+  warnings.insert(warnings.end(), indexWarnings.begin(), indexWarnings.end());
+  try {
+    py::gil_scoped_release release;
+    return runPipeline(plot.document, plot.datasets, engine, &warnings, limits);
+  } catch (const std::runtime_error& e) {
+    // Only the engine's own errors; an exception already meant for Python goes as it is.
+    if (dynamic_cast<const py::builtin_exception*>(&e) != nullptr) throw;
+    const std::vector<std::string> notes = renderErrorNotes(plot, e.what());
+    if (notes.empty()) throw;
+    raiseWithNotes(e, notes);
+  }
 }
 
 void setDefaultFont(PyPlot& plot, const std::string& fontPath) {
@@ -130,7 +145,8 @@ void writePngTo(PyPlot& plot, py::handle target, const RasterOptions& options) {
     writeOutputFile(std::filesystem::path(*path), png, kPngWriter);
   } else {
     if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
-    writeToFileObject(target, png);
+    writeWholeToFileObject(target, py::bytes(reinterpret_cast<const char*>(png.data()), png.size()), png.size(),
+                           "write_png");
   }
   emitWarnings(warnings);
 }
@@ -151,7 +167,7 @@ py::bytes toPng(PyPlot& plot, const RasterOptions& options) {
 py::object reprPng(PyPlot& plot) {
   {
     PlotLock lock(plot);
-    if (!plot.ownEngine) return py::none();
+    if (!plot.ownEngine && fallbackFontPath() == nullptr) return py::none();
   }
   return toPng(plot, RasterOptions{});
 }
@@ -171,7 +187,7 @@ py::object reprMimebundle(PyPlot& plot, py::handle include, py::handle exclude) 
   py::dict data, metadata;
   {
     PlotLock lock(plot);
-    if (!plot.ownEngine) return py::none();
+    if (!plot.ownEngine && fallbackFontPath() == nullptr) return py::none();
   }
   if (!wanted("image/png")) return py::make_tuple(data, metadata);
   if (!notebookHidpi) {
@@ -184,14 +200,15 @@ py::object reprMimebundle(PyPlot& plot, py::handle include, py::handle exclude) 
   std::vector<std::uint8_t> png;
   {
     PlotLock lock(plot);
-    const CommandList list = renderPlot(plot, "_repr_mimebundle_", warnings);
+    WorkBudget budget(maxWorkOf(plot));
+    StbTextEngine* engine = nullptr;
+    const CommandList list = renderPlot(plot, "_repr_mimebundle_", warnings, &budget, &engine);
     width = list.width;
     height = list.height;
-    RasterOptions options{2.0, std::nullopt};
-    options.antialias = true;
+    const RasterOptions options{2.0, true};
     py::gil_scoped_release release;
-    png = encodePng(renderWithOptions(list, *plot.ownEngine, options, "_repr_mimebundle_"));
-    if (!png.empty()) insertPhysChunk(png, static_cast<double>(list.hints.dpi.value_or(96)) * 2.0);
+    png = encodePng(renderWithOptions(list, *engine, options, "_repr_mimebundle_", &budget),
+                    withPhys(static_cast<double>(list.hints.dpi.value_or(96)) * 2.0));
   }
   if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
   data["image/png"] = py::bytes(reinterpret_cast<const char*>(png.data()), png.size());

@@ -1,10 +1,15 @@
 """Renders every template in examples/ to PNG, with the data in examples/data.
 
 usage: python examples/render_all.py OUT_DIR
+Beside the images, OUT_DIR/encoded.sha256 lists the SHA-256 of each PNG file's bytes: the golden
+images are compared by their pixels, these digests check that the encoder writes the same bytes
+on every build and machine.
 Each dataset a template declares is read from examples/data/<dataset name>.csv: one column per
-field, numbers for fields of a numeric type and text otherwise.
+field, numbers for fields of a numeric type, ISO 8601 instants in UTC for datetime fields, and
+text otherwise.
 """
 import csv
+import hashlib
 import json
 import pathlib
 import sys
@@ -15,11 +20,18 @@ import _tarquell
 
 HERE = pathlib.Path(__file__).resolve().parent
 DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+DIGESTS = "encoded.sha256"
 NUMERIC_TYPES = {"number", "numeric", "int", "integer", "float", "double"}
 
 
 def examples():
     return sorted(p for p in HERE.glob("*.json"))
+
+
+def stored_digests(directory):
+    """{file name: SHA-256 hex digest} from a digest list render_all wrote."""
+    lines = (pathlib.Path(directory) / DIGESTS).read_text().splitlines()
+    return {name: digest for digest, name in (line.split("  ", 1) for line in lines)}
 
 
 def load_example(template_path):
@@ -33,6 +45,8 @@ def load_example(template_path):
             values = [row[field] for row in rows]
             if kind.strip().lower() in NUMERIC_TYPES:
                 plot.with_data(f"{dataset['name']}.{field}", np.array(values, dtype=np.float64))
+            elif kind.strip().lower() == "datetime":
+                plot.with_data(f"{dataset['name']}.{field}", np.array(values, dtype="datetime64[ns]"))
             else:
                 plot.with_data(f"{dataset['name']}.{field}", values)
     return plot
@@ -44,10 +58,13 @@ def main(argv):
         return 2
     out = pathlib.Path(argv[1])
     out.mkdir(parents=True, exist_ok=True)
+    digests = []
     for template in examples():
         target = out / f"{template.stem}.png"
         load_example(template).write_png(str(target))
+        digests.append(f"{hashlib.sha256(target.read_bytes()).hexdigest()}  {target.name}\n")
         print(f"wrote {target}")
+    (out / DIGESTS).write_text("".join(digests))
     return 0
 
 

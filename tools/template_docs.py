@@ -47,6 +47,10 @@ SECTIONS = [
     ("Axes", "#/$defs/panel/properties/xAxis", "panels[].xAxis"),
     ("Scatter layers", "#/$defs/scatterLayer", "panels[].layers[] (type \"scatter\")"),
     ("Histogram layers", "#/$defs/histogramLayer", "panels[].layers[] (type \"histogram\")"),
+    ("Line layers", "#/$defs/lineLayer", "panels[].layers[] (type \"line\")"),
+    ("Area layers", "#/$defs/areaLayer", "panels[].layers[] (type \"area\")"),
+    ("Rule layers", "#/$defs/ruleLayer", "panels[].layers[] (type \"rule\")"),
+    ("Text layers", "#/$defs/textLayer", "panels[].layers[] (type \"text\")"),
 ]
 
 # Objects written out in a section of their own.

@@ -172,4 +172,30 @@ void filterPngRowsInPlace(std::uint8_t* buffer, std::size_t width, std::size_t h
   }
 }
 
+void upFilterPngRowsInPlace(std::uint8_t* buffer, std::size_t width, std::size_t height) {
+  const std::size_t bytes = width * kChannels;
+  if (bytes == 0 || height == 0) return;
+  // Bottom up, and each row from its end: filtered row y starts y + 1 bytes after pixel row y,
+  // so every store lands on bytes of row y already read, never on row y - 1.
+  for (std::size_t y = height - 1; y > 0; --y) {
+    const std::uint8_t* z = buffer + y * bytes;
+    const std::uint8_t* u = z - bytes;
+    std::uint8_t* out = buffer + y * (bytes + 1) + 1;
+    std::size_t i = bytes;
+    for (; i % 16 != 0; --i) out[i - 1] = static_cast<std::uint8_t>(z[i - 1] - u[i - 1]);
+#if defined(__SSE2__)
+    for (; i > 0; i -= 16) {
+      const __m128i zv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + i - 16));
+      const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i - 16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i - 16), _mm_sub_epi8(zv, uv));
+    }
+#else
+    for (; i > 0; --i) out[i - 1] = static_cast<std::uint8_t>(z[i - 1] - u[i - 1]);
+#endif
+    out[-1] = 2;
+  }
+  std::memmove(buffer + 1, buffer, bytes);
+  buffer[0] = 0;
+}
+
 }  // namespace Tarquell

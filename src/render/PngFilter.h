@@ -1,5 +1,6 @@
 #pragma once
-// PNG row filtering with stb_image_write's choice rule, so that files match its output.
+// PNG row filtering: the Up filter the encoder uses, and stb_image_write's per-row choice rule,
+// which the former libdeflate encoder used and the benchmark still compares against.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,5 +16,11 @@ void filterPngRows(const std::uint8_t* pixels, std::size_t stride, std::size_t w
 // The same filtering for rows stored one after another in `buffer`, which has room for the
 // filtered bytes: row y's filter byte and bytes end up at y * (width * 4 + 1).
 void filterPngRowsInPlace(std::uint8_t* buffer, std::size_t width, std::size_t height);
+
+// Up-filters rows stored one after another in `buffer`, which has room for the filtered
+// bytes: row y's filter byte and bytes end up at y * (width * 4 + 1). The first row is left
+// unfiltered (None), every other row is its difference to the row above (Up): background,
+// fills and rows equal to the one above become runs of zeros, found by the deflate's run check.
+void upFilterPngRowsInPlace(std::uint8_t* buffer, std::size_t width, std::size_t height);
 
 }  // namespace Tarquell

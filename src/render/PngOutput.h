@@ -1,5 +1,6 @@
 #pragma once
 // PNG encoding of a canvas, and writing it to a path.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -8,12 +9,30 @@
 
 namespace Tarquell {
 
-// The PNG file's bytes; empty when the encoder could not encode the canvas. Throws for a
-// canvas with no pixels or whose buffer does not match its size.
-std::vector<std::uint8_t> encodePng(const Canvas& canvas);
+// How the rows are filtered and deflated.
+enum class PngCompressor {
+  Plot,        // Up filter, plotDeflate: the default
+  Libdeflate,  // stb's per-row filter choice and libdeflate level 1: the former encoder, for comparison
+};
+
+// An ancillary chunk written between IHDR and IDAT (e.g. the pixel density).
+struct PngChunk {
+  std::array<char, 4> tag{};
+  std::vector<std::uint8_t> data;
+};
+
+struct PngOptions {
+  PngCompressor compressor = PngCompressor::Plot;
+  std::vector<PngChunk> beforeImageData;
+};
+
+// The PNG file's bytes: signature, IHDR (8-bit RGBA), the extra chunks, one IDAT, IEND; empty
+// when the encoder could not encode the canvas. Throws for a canvas with no pixels or whose
+// buffer does not match its size.
+std::vector<std::uint8_t> encodePng(const Canvas& canvas, const PngOptions& options = {});
 // The same bytes, filtering the rows in the canvas's own buffer (the canvas is left empty);
 // cheapest when the buffer was reserved with a byte per row to spare, as renders reserve it.
-std::vector<std::uint8_t> encodePng(Canvas&& canvas);
+std::vector<std::uint8_t> encodePng(Canvas&& canvas, const PngOptions& options = {});
 
 // Encodes the canvas and writes it with writeOutputFile.
 void writePng(const std::filesystem::path& path, const Canvas& canvas);

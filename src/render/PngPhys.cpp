@@ -1,9 +1,6 @@
 #include "render/PngPhys.h"
 
 #include <cmath>
-#include <cstring>
-
-#include <libdeflate.h>
 
 namespace Tarquell {
 namespace {
@@ -15,9 +12,6 @@ void putBigEndian32(std::uint8_t* p, std::uint32_t v) {
   p[3] = static_cast<std::uint8_t>(v);
 }
 
-constexpr std::uint8_t kPngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-constexpr std::size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, tag, data, CRC
-
 }  // namespace
 
 std::uint32_t pixelsPerMetre(double dpi) {
@@ -26,26 +20,20 @@ std::uint32_t pixelsPerMetre(double dpi) {
   return static_cast<std::uint32_t>(ppm);
 }
 
-std::array<std::uint8_t, 21> physChunk(std::uint32_t ppm) {
-  std::array<std::uint8_t, 21> chunk{};
-  putBigEndian32(chunk.data(), 9);
-  std::memcpy(chunk.data() + 4, "pHYs", 4);
-  putBigEndian32(chunk.data() + 8, ppm);
-  putBigEndian32(chunk.data() + 12, ppm);
-  chunk[16] = 1;  // unit: the metre
-  putBigEndian32(chunk.data() + 17, libdeflate_crc32(0, chunk.data() + 4, 13));
+std::optional<PngChunk> physChunk(double dpi) {
+  const std::uint32_t ppm = pixelsPerMetre(dpi);
+  if (ppm == 0) return std::nullopt;
+  PngChunk chunk{{'p', 'H', 'Y', 's'}, std::vector<std::uint8_t>(9)};
+  putBigEndian32(chunk.data.data(), ppm);
+  putBigEndian32(chunk.data.data() + 4, ppm);
+  chunk.data[8] = 1;  // unit: the metre
   return chunk;
 }
 
-void insertPhysChunk(std::vector<std::uint8_t>& png, double dpi) {
-  if (png.size() < kAfterHeader || std::memcmp(png.data(), kPngSignature, 8) != 0 ||
-      std::memcmp(png.data() + 12, "IHDR", 4) != 0) {
-    return;
-  }
-  const std::uint32_t ppm = pixelsPerMetre(dpi);
-  if (ppm == 0) return;
-  const auto chunk = physChunk(ppm);
-  png.insert(png.begin() + static_cast<std::ptrdiff_t>(kAfterHeader), chunk.begin(), chunk.end());
+PngOptions withPhys(double dpi) {
+  PngOptions options;
+  if (auto chunk = physChunk(dpi)) options.beforeImageData.push_back(std::move(*chunk));
+  return options;
 }
 
 }  // namespace Tarquell

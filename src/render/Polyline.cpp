@@ -167,8 +167,12 @@ Stamp stampAt(const VisibleSteps& v, const PixelRect& vis, std::int64_t h, std::
 }
 
 // What drawing the visible stamps one by one would cost, and the box they span.
+// The work of placing one stamp, in pixels of a plain fill.
+constexpr double kStampWork = 16.0;
+
 struct Plan {
   double stampPixels = 0.0;
+  double stamps = 0.0;
   std::int64_t c0 = std::numeric_limits<std::int64_t>::max(), r0 = std::numeric_limits<std::int64_t>::max();
   std::int64_t c1 = std::numeric_limits<std::int64_t>::min(), r1 = std::numeric_limits<std::int64_t>::min();
   double boxPixels() const { return c0 < c1 && r0 < r1 ? static_cast<double>(c1 - c0) * static_cast<double>(r1 - r0) : 0.0; }
@@ -176,6 +180,7 @@ struct Plan {
 
 void addToPlan(Plan& plan, const VisibleSteps& v, const PixelRect& vis, std::int64_t h) {
   const std::int64_t side = 2 * std::min<std::int64_t>(h, std::int64_t{1} << 40) + 1;
+  plan.stamps += static_cast<double>(v.b - v.a);
   plan.stampPixels += static_cast<double>(v.b - v.a) * static_cast<double>(std::min<std::int64_t>(side, vis.x1 - vis.x0)) *
                       static_cast<double>(std::min<std::int64_t>(side, vis.y1 - vis.y0));
   // The centres are monotone, so the first and last visible stamps span the others.
@@ -268,7 +273,7 @@ void blendCounted(Canvas& canvas, const std::vector<Stamp>& stamps, const Plan& 
 }  // namespace
 
 void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba color,
-                   const std::optional<PixelRect>& clip) {
+                   const std::optional<PixelRect>& clip, WorkBudget* budget) {
   const PixelRect vis = visibleArea(canvas, clip);
   if (!vis.valid()) return;
   const auto halfWidth = [](float width) -> std::int64_t {
@@ -294,12 +299,17 @@ void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba c
   // beyond, counting per pixel bounds the work by that box whatever the widths, steps and
   // number of lines.
   if (plan.stampPixels <= 4.0 * plan.boxPixels() + 65536.0) {
+    // Each stamp costs a few plain pixels' worth besides its own pixels.
+    chargeWork(budget, workUnits(plan.stampPixels + kStampWork * plan.stamps));
     Painter painter(color);
     forEachSegment([&](const VisibleSteps& v, std::int64_t h) { stampOneByOne(canvas, painter, vis, v, h); });
     return;
   }
   // Blending k stamps and then m more is blending k + m, so the stamps are counted in
   // chunks that keep their memory bounded however many lines the run has.
+  // Each pass clears, counts and blends the whole box: a few plain fills' worth per pixel.
+  chargeWork(budget,
+             workUnits(4.0 * plan.boxPixels() * std::ceil(plan.stamps / double(kStampsPerPass)) + plan.stamps));
   std::vector<Stamp> stamps;
   forEachSegment([&](const VisibleSteps& v, std::int64_t h) {
     collectStamps(stamps, v, vis, h);
@@ -312,8 +322,8 @@ void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba c
 }
 
 void drawPolyline(Canvas& canvas, const std::vector<PointF>& points, Rgba color, float width,
-                  const std::optional<PixelRect>& clip) {
-  drawPolylines(canvas, {PolylineRef{&points, width}}, color, clip);
+                  const std::optional<PixelRect>& clip, WorkBudget* budget) {
+  drawPolylines(canvas, {PolylineRef{&points, width}}, color, clip, budget);
 }
 
 }  // namespace Tarquell

@@ -1,5 +1,6 @@
 #pragma once
-// zlib streams compressed by libdeflate at the level PNG output uses.
+// zlib streams compressed by libdeflate at level 1: PNG output behind PngCompressor::Libdeflate,
+// the former encoder, kept for comparison.
 #include <cstddef>
 #include <cstdint>
 
@@ -7,6 +8,7 @@ namespace Tarquell {
 
 // Level 1 encodes a typical figure in about a third of the time of stb's own deflate at level
 // 8, in files 0.35-0.7x the size; higher levels cost twice the time for under 10% less.
+// plotDeflate is about 6x faster again, in files 1.01-1.09x the size.
 inline constexpr int kPngDeflateLevel = 1;
 
 // Most bytes a zlib stream of `size` input bytes can take.

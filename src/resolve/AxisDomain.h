@@ -9,7 +9,7 @@ enum class AxisMark : std::uint8_t { none = 0, data = 1, derived = 2 };
 
 // The kind of an axis' scale, read once from its "scale" key (see Scales.h); each kind keeps its
 // domain, placement, ticks and labels in a file of its own.
-enum class ScaleKind : std::uint8_t { linear = 0, log = 1 };
+enum class ScaleKind : std::uint8_t { linear = 0, log = 1, time = 2 };
 
 struct AxisDomain {
   double min = 0.0;

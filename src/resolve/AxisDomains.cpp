@@ -18,24 +18,6 @@ namespace Tarquell {
 
 namespace {
 
-// One data column feeding a slot's domain.
-struct DomainSource {
-  DataView column;
-  float padding = 0.0f;
-  std::string layerPath;
-  std::string fieldPath;  // "<layer path>.mapping.x.field" and so on
-  std::string fieldName;
-  // Set when the column's range is already known (a histogram's precompute has read it).
-  bool rangeKnown = false;
-  std::optional<std::pair<double, double>> knownRange;
-};
-
-struct SlotState {
-  AxisMark mark = AxisMark::none;
-  std::vector<DomainSource> sources;
-  DerivedExtent derived;
-};
-
 std::size_t slotIndex(AxisSlot slot) { return static_cast<std::size_t>(slot); }
 
 std::string shortNumber(double v) {
@@ -82,8 +64,35 @@ void extend(DataExtent& e, std::pair<double, double> range, const DomainSource& 
   }
 }
 
+// Datetime fields make a time axis; they mix with no other kind of field.
+ScaleKind kindForSources(ScaleKind scale, const SlotState& state, const std::string& axisPath) {
+  const DomainSource* datetime = nullptr;
+  const DomainSource* number = nullptr;
+  for (const DomainSource& source : state.sources) {
+    if (source.column.kind == ColumnKind::datetime && !datetime) datetime = &source;
+    if (source.column.kind == ColumnKind::number && !number) number = &source;
+  }
+  if (datetime && number) {
+    failResolve("axis '" + axisPath + "' mixes datetime field " + quotedForMessage(datetime->fieldName) + " at '" +
+                datetime->fieldPath + "' and number field " + quotedForMessage(number->fieldName) + " at '" +
+                number->fieldPath + "'");
+  }
+  if (datetime) {
+    if (scale == ScaleKind::log) {
+      failResolve("log axis cannot show datetime field " + quotedForMessage(datetime->fieldName) + " at '" +
+                  datetime->fieldPath + "'");
+    }
+    return ScaleKind::time;
+  }
+  if (scale == ScaleKind::time && number) {
+    failResolve("time axis needs datetime fields, found number field " + quotedForMessage(number->fieldName) + " at '" +
+                number->fieldPath + "'");
+  }
+  return scale;
+}
+
 AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::string& axisPath) {
-  const ScaleKind scale = scaleKindOf(axis, axisPath);
+  const ScaleKind scale = kindForSources(scaleKindOf(axis, axisPath), state, axisPath);
   checkScaleSettings(scale, axis, axisPath);
 
   DataExtent extent;
@@ -95,7 +104,7 @@ AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::s
     } else if (source.column.kind != kind) {
       failResolve("mixed data categories on axis '" + axisPath + "'");
     }
-    if (source.column.kind != ColumnKind::number) failResolve("linear axis requires numeric data (at '" + source.layerPath + "')");
+    if (!readsAsNumbers(source.column.kind)) failResolve("linear axis requires numeric data (at '" + source.layerPath + "')");
     const auto range =
         source.rangeKnown ? source.knownRange : numericFieldRange(source.column, source.layerPath + ".data");
     if (!range) continue;
@@ -112,6 +121,15 @@ AxisDomain derivedDomain(const AxisSpec& axis, const SlotState& state, const std
 }
 
 }  // namespace
+
+void markSlot(DomainSlots& slots, AxisSlot slot, AxisMark mark, std::uint32_t panelIndex) {
+  SlotState& state = slotState(slots, slot);
+  if (state.mark == AxisMark::none) {
+    state.mark = mark;
+  } else if (state.mark != mark) {
+    failResolve("axis '" + axisPathFor(panelIndex, slot) + "' mixes data and derived layer mappings");
+  }
+}
 
 AxisSlot axisSlotFor(bool isX, AxisRole role, std::string_view path) {
   switch (role) {
@@ -142,7 +160,7 @@ std::string axisPathFor(std::uint32_t panelIndex, AxisSlot slot) {
 AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
                                const std::vector<const BoundLayer*>& layers,
                                const std::vector<BoundDataset>& datasets) {
-  std::array<SlotState, 4> slots;
+  DomainSlots slots;
   AxisDomains result;
 
   for (const BoundLayer* bound : layers) {
@@ -154,74 +172,12 @@ AxisDomains resolveAxisDomains(const PanelSpec& panel, std::uint32_t panelIndex,
     const AxisSlot xSlot = axisSlotFor(true, bound->xRole, layerPath + ".axisData.x");
     const AxisSlot ySlot = axisSlotFor(false, bound->yRole, layerPath + ".axisData.y");
 
-    const auto* scatter = std::get_if<ScatterBinding>(&bound->binding);
-    const auto* histogram = std::get_if<HistogramBinding>(&bound->binding);
-
-    // The layer's marks, merged in slot order (x slots precede y slots).
-    AxisMark xMark = AxisMark::data, yMark = AxisMark::data;
-    if (histogram) {
-      if (histogram->dataAxis == HistogramDataAxis::x) {
-        yMark = AxisMark::derived;
-      } else {
-        xMark = AxisMark::derived;
-      }
-    }
-    for (const auto& [slot, mark] : {std::pair{xSlot, xMark}, std::pair{ySlot, yMark}}) {
-      SlotState& state = slots[slotIndex(slot)];
-      if (state.mark == AxisMark::none) {
-        state.mark = mark;
-      } else if (state.mark != mark) {
-        failResolve("axis '" + axisPathFor(panelIndex, slot) + "' mixes data and derived layer mappings");
-      }
-    }
-
-    if (scatter) {
-      if (scatter->datasetIndex >= datasets.size()) failResolve("scatter dataset index out of range at '" + layerPath + "'");
-      const BoundDataset& dataset = datasets[scatter->datasetIndex];
-      if (scatter->x >= dataset.fields.size() || scatter->y >= dataset.fields.size()) {
-        failResolve("scatter field index out of range at '" + layerPath + "'");
-      }
-      const float padding = layer.scatterConfig.domainPadding;
-      const ScatterMapping& mapping = layer.scatterMapping;
-      slots[slotIndex(xSlot)].sources.push_back({dataset.fields[scatter->x], padding, layerPath,
-                                                 layerPath + ".mapping.x.field", mapping.x.field, false, {}});
-      slots[slotIndex(ySlot)].sources.push_back({dataset.fields[scatter->y], padding, layerPath,
-                                                 layerPath + ".mapping.y.field", mapping.y.field, false, {}});
-    } else if (histogram) {
-      HistogramPrecompute pre = precomputeHistogram(
-          layer, *histogram, datasets, panelIndex, l,
-          &axisSpecFor(panel, histogram->dataAxis == HistogramDataAxis::x ? xSlot : ySlot));
-      if (histogram->datasetIndex >= datasets.size()) failResolve("histogram dataset index out of range at '" + layerPath + "'");
-      const BoundDataset& dataset = datasets[histogram->datasetIndex];
-      if (histogram->data >= dataset.fields.size()) {
-        failResolve("histogram data field index out of range at '" + layerPath + "'");
-      }
-      const float padding = layer.histogramConfig.domainPadding;
-      const bool dataOnX = histogram->dataAxis == HistogramDataAxis::x;
-      const AxisSlot dataSlot = dataOnX ? xSlot : ySlot;
-      // Bins are equal widths in value space; they would be unequal on a log axis.
-      if (isLogScale(axisSpecFor(panel, dataSlot))) {
-        failResolve("histogram data axis cannot use a log scale at '" + axisPathFor(panelIndex, dataSlot) + ".scale'");
-      }
-      slots[slotIndex(dataSlot)].sources.push_back({dataset.fields[histogram->data], padding, layerPath,
-                                                    layerPath + ".mapping.data.field", layer.histogramMapping.data.field,
-                                                    true, pre.dataRange});
-      SlotState& derived = slots[slotIndex(dataOnX ? ySlot : xSlot)];
-      DerivedExtent& extent = derived.derived;
-      extent.any = true;
-      for (const HistogramBinSeries& series : pre.bins) {
-        for (const double v : series.values) {
-          if (v > 0.0 && (extent.minPositive == 0.0 || v < extent.minPositive)) extent.minPositive = v;
-        }
-      }
-      if (pre.maxValue > extent.max) {
-        extent.max = pre.maxValue;
-        extent.padding = padding;
-      } else if (pre.maxValue == extent.max && padding > extent.padding) {
-        extent.padding = padding;
-      }
-      result.histograms.insert_or_assign(l, std::move(pre));
-    }
+    // The binding's alternative is the layer's kind.
+    const LayerResolver& resolver = layerResolver(static_cast<LayerKind>(bound->binding.index()));
+    LayerPrecompute prepared;
+    resolver.contributeDomains(LayerDomainInput{panel, panelIndex, l, layer, *bound, datasets, xSlot, ySlot, layerPath},
+                               slots, prepared);
+    if (!std::holds_alternative<std::monostate>(prepared)) result.prepared.insert_or_assign(l, std::move(prepared));
   }
 
   for (std::size_t s = 0; s < 4; ++s) {

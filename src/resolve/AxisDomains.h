@@ -9,7 +9,7 @@
 
 #include "bind/BoundIR.h"
 #include "resolve/AxisDomain.h"
-#include "resolve/HistogramLayer.h"
+#include "resolve/LayerResolvers.h"
 #include "resolve/TemplatePaths.h"
 #include "spec/PlotSpec.h"
 
@@ -17,8 +17,9 @@ namespace Tarquell {
 
 struct AxisDomains {
   std::array<AxisDomain, 4> domains;  // slot order: xPrimary, xSecondary, yPrimary, ySecondary
-  // Keyed by the layer's index in the panel; one entry per histogram layer of the panel.
-  std::map<std::uint32_t, HistogramPrecompute> histograms;
+  // Keyed by the layer's index in the panel: what a layer type computed for its domain
+  // contribution and keeps for its drawing (a histogram's bins).
+  std::map<std::uint32_t, LayerPrecompute> prepared;
 };
 
 // Throws std::runtime_error "resolvePlotIR: axis role cannot be 'null' at '<path>'" for role none.

@@ -46,15 +46,20 @@ std::uint64_t majorTickBound(const AxisSpec& axis) {
   }
 }
 
-AxisTicks axisTicks(const AxisSpec& axis, AxisDomain domain, float length, bool withMinor, std::string_view) {
+AxisTicks axisTicks(const AxisSpec& axis, AxisDomain domain, float length, bool withMinor, std::string_view axisPath) {
   if (axis.tickMode == TickMode::values) {
     AxisTicks t;
-    placeTickValues(t, listedValues(axis, domain), domain, length, axis.invert);
+    if (domain.kind == ScaleKind::time) {
+      timeListedTicks(t, axis, domain, length, axisPath);
+    } else {
+      placeTickValues(t, listedValues(axis, domain), domain, length, axis.invert);
+    }
     if (withMinor && axis.minorTickCount > 0) t.minor = minorTickPositions(t.major, axis.minorTickCount);
     return t;
   }
   switch (domain.kind) {
     case ScaleKind::log: return logAxisTicks(axis, domain, length, withMinor);
+    case ScaleKind::time: return timeTicks(axis, domain, length, withMinor, axisPath);
     default: return linearTicks(axis, domain, length, withMinor);
   }
 }

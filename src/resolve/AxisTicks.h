@@ -8,6 +8,7 @@
 
 #include "resolve/AxisDomain.h"
 #include "resolve/NiceTicks.h"
+#include "resolve/TimeInstant.h"
 #include "spec/PlotSpec.h"
 
 namespace Tarquell {
@@ -18,6 +19,7 @@ struct AxisTicks {
   std::vector<float> minor;    // ascending
   std::optional<NiceStep> niceStep;  // set when the labels round to a nice step
   std::vector<std::string> labels;   // set when the scale makes all labels at once
+  std::vector<TimeInstant> instants;  // time axes: the instant of each major tick
 };
 
 // Listed values ("values" mode) for every kind; otherwise the kind's own rule. Minor ticks only

@@ -464,7 +464,7 @@ std::vector<double> readNumericField(const DataView& view, std::string_view path
 }
 
 std::optional<std::pair<double, double>> numericFieldRange(const DataView& view, std::string_view label) {
-  if (view.kind != ColumnKind::number) {
+  if (!readsAsNumbers(view.kind)) {
     throw std::runtime_error("resolvePlotIR: expected numeric data for " + inQuotes(label) +
                              ", got non-numeric type");
   }
@@ -520,6 +520,11 @@ std::vector<bool> readBooleanField(const DataView& view, std::string_view path) 
   std::vector<bool> out(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = bytes[i] != 0;
   return out;
+}
+
+void forEachString(const DataView& view, std::string_view path,
+                   const std::function<void(std::size_t, std::string_view)>& f) {
+  readStrings(view, path, f);
 }
 
 std::vector<std::string> readStringField(const DataView& view, std::string_view path) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Readers over bound columns and the bin-category matcher.
 #include <cstdint>
 #include <optional>
@@ -21,6 +22,10 @@ std::vector<double> readNumericField(const DataView& view, std::string_view path
 std::optional<std::pair<double, double>> numericFieldRange(const DataView& view, std::string_view label);
 std::vector<bool> readBooleanField(const DataView& view, std::string_view path);
 std::vector<std::string> readStringField(const DataView& view, std::string_view path);
+// Calls f(row, text) for every row of a string column, with readStringField's checks and
+// messages, without copying the texts.
+void forEachString(const DataView& view, std::string_view path,
+                   const std::function<void(std::size_t, std::string_view)>& f);
 std::optional<double> parseFiniteNumber(std::string_view text);
 std::vector<std::uint32_t> matchBinCategories(const DataView& view, const std::vector<std::string>& categories,
                                               std::string_view mappingPath);

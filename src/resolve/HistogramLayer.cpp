@@ -7,9 +7,16 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <variant>
 
+#include "resolve/AxisDomains.h"
+#include "resolve/AxisTicks.h"
+#include "resolve/BinRule.h"
 #include "resolve/FieldAccess.h"
 #include "resolve/HistogramBins.h"
+#include "resolve/LayerResolvers.h"
+#include "resolve/ResolveError.h"
+#include "resolve/Scales.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "resolve/ScatterLayer.h"
@@ -96,33 +103,6 @@ bool summarizeDoubles(const DataView& column, bool wantSum, std::size_t& n, doub
   return true;
 }
 
-// The bin of a value: [lo, hi] split into equal bins, inner edges belonging to the upper bin and hi
-// to the last. A product with the precomputed scale lies within 4 ulps of the quotient's result, far
-// below 1e-9 for any bin count allowed; only values that close to a bin edge take the division.
-// With `outside` set, values beyond [lo, hi] go to one extra cell past the last bin, left out later.
-struct BinRule {
-  double lo, hi, range, bins, scale;
-  std::uint32_t last;
-  std::uint32_t outside;  // last + 1 when values outside are dropped, else 0 (never used)
-  std::size_t stride;     // cells per series
-
-  BinRule(double lo_, double hi_, std::uint32_t binCount, bool dropOutside = false)
-      : lo(lo_), hi(hi_), range(hi_ - lo_), bins(binCount), scale(bins / range), last(binCount - 1),
-        outside(dropOutside ? binCount : 0), stride(std::size_t{binCount} + (dropOutside ? 1 : 0)) {}
-
-  std::uint32_t operator()(double v) const {
-    if (outside != 0 && (v < lo || v > hi)) return outside;
-    if (v <= lo) return 0;
-    if (v >= hi) return last;
-    const double q = (v - lo) * scale;
-    // q >= 0 here, so truncation is floor (and cheaper than a library call); NaN or huge q
-    // fails the test below and takes the division.
-    const double fq = q < 4503599627370496.0 ? static_cast<double>(static_cast<std::int64_t>(q)) : q;
-    const double f = (q - fq > 1e-9 && q - fq < 1.0 - 1e-9) ? fq : std::floor((v - lo) / range * bins);
-    return f > static_cast<double>(last) ? last : static_cast<std::uint32_t>(f);
-  }
-};
-
 // Counts rows [begin, end) into `copies` interleaved tables of `cells` counters, so that neighbouring
 // rows falling into the same bin do not wait on each other's store.
 template <std::size_t Copies>
@@ -176,7 +156,7 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
   }
   const DataView& dataColumn = ds.fields[binding.data];
   const std::string dataPath = lp + ".mapping.data.field";
-  if (dataColumn.kind != ColumnKind::number) {
+  if (!readsAsNumbers(dataColumn.kind)) {
     throw std::runtime_error("resolvePlotIR: histogram data field must be numeric at " + inQuotes(dataPath));
   }
   const HistogramConfig& config = layer.histogramConfig;
@@ -410,6 +390,79 @@ ResolvedLayer resolveHistogramLayer(const LayerSpec& layer, const BoundLayer& bo
 
   result.series = std::move(series);
   return result;
+}
+
+}  // namespace Tarquell
+
+namespace Tarquell {
+
+void contributeHistogramDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared) {
+  const auto* histogram = std::get_if<HistogramBinding>(&in.bound.binding);
+  // The counts go on the axis across the data axis.
+  const bool dataOnX = !histogram || histogram->dataAxis == HistogramDataAxis::x;
+  markSlot(slots, in.xSlot, histogram && !dataOnX ? AxisMark::derived : AxisMark::data, in.panelIndex);
+  markSlot(slots, in.ySlot, histogram && dataOnX ? AxisMark::derived : AxisMark::data, in.panelIndex);
+  if (!histogram) return;
+
+  const std::string& layerPath = in.layerPath;
+  const LayerSpec& layer = in.layer;
+  const AxisSlot dataSlot = dataOnX ? in.xSlot : in.ySlot;
+  const AxisSlot derivedSlot = dataOnX ? in.ySlot : in.xSlot;
+  HistogramPrecompute pre = precomputeHistogram(layer, *histogram, in.datasets, in.panelIndex, in.layerIndex,
+                                                &axisSpecFor(in.panel, dataSlot));
+  if (histogram->datasetIndex >= in.datasets.size()) failResolve("histogram dataset index out of range at '" + layerPath + "'");
+  const BoundDataset& dataset = in.datasets[histogram->datasetIndex];
+  if (histogram->data >= dataset.fields.size()) {
+    failResolve("histogram data field index out of range at '" + layerPath + "'");
+  }
+  const float padding = layer.histogramConfig.domainPadding;
+  // Bins are equal widths in value space; they would be unequal on a log axis.
+  if (isLogScale(axisSpecFor(in.panel, dataSlot))) {
+    failResolve("histogram data axis cannot use a log scale at '" + axisPathFor(in.panelIndex, dataSlot) + ".scale'");
+  }
+  slotState(slots, dataSlot)
+      .sources.push_back({dataset.fields[histogram->data], padding, layerPath, layerPath + ".mapping.data.field",
+                          layer.histogramMapping.data.field, true, pre.dataRange});
+  SlotState& derived = slotState(slots, derivedSlot);
+  derived.derived.any = true;
+  if (isLogScale(axisSpecFor(in.panel, derivedSlot))) {
+    for (const HistogramBinSeries& series : pre.bins) {
+      for (const double v : series.values) {
+        if (v > 0.0 && (derived.derived.minPositive == 0.0 || v < derived.derived.minPositive)) {
+          derived.derived.minPositive = v;
+        }
+      }
+    }
+  }
+  if (pre.maxValue > derived.derived.max) {
+    derived.derived.max = pre.maxValue;
+    derived.derived.padding = padding;
+  } else if (pre.maxValue == derived.derived.max && padding > derived.derived.padding) {
+    derived.derived.padding = padding;
+  }
+  prepared = std::move(pre);
+}
+
+std::optional<ResolvedLayer> resolveHistogram(const LayerResolveInput& in, LayerPrecompute& prepared) {
+  const auto* binding = std::get_if<HistogramBinding>(&in.bound.binding);
+  if (!binding) return std::nullopt;
+  // Every histogram the domain pass saw has its bins; this covers a layer it did not see.
+  if (!std::holds_alternative<HistogramPrecompute>(prepared)) {
+    const AxisSpec& dataAxis = binding->dataAxis == HistogramDataAxis::x ? in.xAxis : in.yAxis;
+    prepared = precomputeHistogram(in.layer, *binding, in.datasets, in.panelIndex, in.layerIndex, &dataAxis);
+  }
+  return resolveHistogramLayer(in.layer, in.bound, in.panelIndex, in.layerIndex, *binding, in.xDomain, in.yDomain,
+                               in.dataRect, in.xAxis, in.yAxis, std::get<HistogramPrecompute>(prepared));
+}
+
+LegendIcon histogramLegendIcon(const LayerSpec& layer, const std::string& layerPath) {
+  const HistogramStyle& style = layer.histogramStyle;
+  LegendIcon icon;
+  icon.kind = LegendIconKind::swatch;
+  icon.fill = parseColor(style.fillColor, layerPath + ".style.fillColor");
+  icon.stroke = parseColor(style.strokeColor, layerPath + ".style.strokeColor");
+  icon.strokeWidth = style.strokeWidth;
+  return icon;
 }
 
 }  // namespace Tarquell

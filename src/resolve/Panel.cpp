@@ -8,9 +8,8 @@
 
 #include "resolve/AxisDomains.h"
 #include "resolve/AxisLayout.h"
-#include "resolve/HistogramLayer.h"
+#include "resolve/LayerResolvers.h"
 #include "resolve/Primitives.h"
-#include "resolve/ScatterLayer.h"
 #include "resolve/ResolveError.h"
 #include "spec/TextNormalize.h"
 
@@ -130,28 +129,16 @@ ResolvedPanel resolvePanel(const PanelSpec& panel, std::uint32_t panelIndex, con
     const AxisSpec& xAxis = axisSpecFor(panel, xSlot);
     const AxisSpec& yAxis = axisSpecFor(panel, ySlot);
 
-    const std::string type = trimLower(layer.type);
-    if (type == "scatter") {
-      const auto* binding = std::get_if<ScatterBinding>(&boundLayer->binding);
-      if (!binding) continue;
-      out.layers.push_back(resolveScatterLayer(layer, *boundLayer, panelIndex, l, *binding, bound.datasets,
-                                               domainOf(xSlot), domainOf(ySlot), d, xAxis, yAxis));
-    } else if (type == "histogram") {
-      const auto* binding = std::get_if<HistogramBinding>(&boundLayer->binding);
-      if (!binding) continue;
-      auto pre = domains.histograms.find(l);
-      if (pre == domains.histograms.end()) {
-        // Every histogram bound layer got a precompute with the domains; this only covers a
-        // layer whose binding the domain pass did not see.
-        pre = domains.histograms.emplace(l, precomputeHistogram(layer, *binding, bound.datasets, panelIndex, l,
-                                                                    binding->dataAxis == HistogramDataAxis::x ? &xAxis : &yAxis))
-                  .first;
-      }
-      out.layers.push_back(resolveHistogramLayer(layer, *boundLayer, panelIndex, l, *binding, domainOf(xSlot),
-                                                 domainOf(ySlot), d, xAxis, yAxis, pre->second));
-    } else {
-      failResolve("unsupported layer type '" + layer.type + "' at '" + layerPath + ".type'");
-    }
+    const LayerResolver* resolver = layerResolverFor(trimLower(layer.type));
+    if (resolver == nullptr) failResolve("unsupported layer type '" + layer.type + "' at '" + layerPath + ".type'");
+    LayerPrecompute none;
+    const auto prepared = domains.prepared.find(l);
+    LayerPrecompute& pre = prepared == domains.prepared.end() ? none : prepared->second;
+    const LayerResolveInput input{layer,           *boundLayer,     panelIndex, l,     bound.datasets,
+                                  domainOf(xSlot), domainOf(ySlot), d,          xAxis, yAxis,
+                                  engine};
+    std::optional<ResolvedLayer> resolved = resolver->resolve(input, pre);
+    if (resolved) out.layers.push_back(std::move(*resolved));
   }
   return out;
 }

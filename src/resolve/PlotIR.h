@@ -22,10 +22,18 @@ struct HistogramSeries {
   std::vector<PolylineCommand> lines;
 };
 
+// Ready commands (no clip commands), in drawing order; a layer's opacity is applied to them
+// when lowered.
+struct CommandGroup {
+  std::vector<DrawCommand> commands;
+  std::vector<float> dash;  // on/off lengths for its polylines (even count); empty: solid
+  bool unclipped = false;   // drawn over the whole panel, not only inside the data rectangle
+};
+
 struct ResolvedLayer {
   std::int32_t zIndex = 0;
   float opacity = 1.0f;
-  std::variant<ScatterSeries, HistogramSeries> series;
+  std::variant<ScatterSeries, HistogramSeries, CommandGroup> series;
 };
 
 struct ResolvedAxis {
@@ -47,6 +55,10 @@ struct ResolvedPanel {
 
 struct ResolvedLegend {
   RectCommand frame;
+  std::optional<ImageCommand> strip;    // colour bars: the strip of colours
+  std::vector<PolylineCommand> ticks;   // and its ticks
+  std::vector<RectCommand> swatches;  // drawn first, then the line samples, then the markers
+  std::vector<CommandGroup> lines;
   std::vector<MarkerBatch> icons;
   std::vector<TextElement> labels;
 };

@@ -7,24 +7,27 @@
 #include "resolve/AxisDomain.h"
 #include "resolve/LinearScale.h"
 #include "resolve/LogScale.h"
+#include "resolve/TimeScale.h"
 #include "spec/PlotSpec.h"
 
 namespace Tarquell {
 
-// Throws "unsupported axis scale '<scale>' at '<axis path>.scale'" for an unknown kind.
+// Throws "unsupported axis scale '<scale>' at '<axis path>.scale'" for an unknown kind. An axis
+// whose data are datetime fields is a time axis whatever this says (see AxisDomains.cpp).
 ScaleKind scaleKindOf(const AxisSpec& axis, std::string_view axisPath);
 
 // True when the axis names the log kind; unlike scaleKindOf it never throws.
 bool isLogScale(const AxisSpec& axis);
 
-// Checks of the axis' own settings that come before any data is read.
+// Checks of the axis' own settings that come before any data is read (texts for ends and tick
+// values are for time axes only).
 void checkScaleSettings(ScaleKind kind, const AxisSpec& axis, const std::string& axisPath);
 
 AxisDomain scaleDataDomain(ScaleKind kind, const AxisSpec& axis, const DataExtent& extent, const std::string& axisPath);
 AxisDomain scaleDerivedDomain(ScaleKind kind, const AxisSpec& axis, const DerivedExtent& extent,
                               const std::string& axisPath);
 
-// True when a value's place is a straight line in the value (linear); layers pick their row loop
+// True when a value's place is a straight line in the value (linear, time); layers pick their row loop
 // once per layer from this, so per-row placement makes no dispatch.
 inline bool placesLinearly(const AxisDomain& d) { return d.kind != ScaleKind::log; }
 

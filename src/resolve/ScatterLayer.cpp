@@ -7,13 +7,20 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "resolve/AxisDomains.h"
+#include "resolve/AxisTicks.h"
 #include "resolve/FieldAccess.h"
+#include "resolve/HeatmapCells.h"
+#include "resolve/LayerResolvers.h"
+#include "resolve/LogScale.h"
+#include "resolve/ResolveError.h"
 #include "resolve/Scales.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
@@ -309,7 +316,7 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
   }
   const DataView& xColumn = ds.fields[binding.x];
   const DataView& yColumn = ds.fields[binding.y];
-  if (xColumn.kind != ColumnKind::number || yColumn.kind != ColumnKind::number) {
+  if (!readsAsNumbers(xColumn.kind) || !readsAsNumbers(yColumn.kind)) {
     throw std::runtime_error("resolvePlotIR: scatter x/y fields must be numeric at " + inQuotes(lp));
   }
 
@@ -398,16 +405,26 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
                                  inQuotes(fieldPath));
       }
       const auto [lo, hi] = contiguousRange(column, fieldPath, n, "color", lp);
-      const Rgba minColor = parseColor(m.minValue, mapPath + ".minValue");
-      const Rgba maxColor = parseColor(m.maxValue, mapPath + ".maxValue");
       color.mode = ChannelMode::contiguous;
       rowColors.resize(n);
       Rgba* out = rowColors.data();
-      const double span = hi - lo;
-      const double low = lo;
-      columns::readNumeric(column, fieldPath, [&](std::size_t row, double v) {
-        out[row] = blend(minColor, maxColor, span != 0.0 ? (v - low) / span : 0.0);
-      });
+      if (!trimLower(m.scheme).empty()) {
+        ColorScaleSpec spec = m.colorScale;
+        spec.scheme = parseColorScheme(m.scheme);
+        const ColorScale scale = colorScaleOf(spec, {lo, hi}, mapPath);
+        // Values a log scale cannot place (<= 0) get no colour.
+        columns::readNumeric(column, fieldPath, [&](std::size_t row, double v) {
+          out[row] = colorOf(scale, v).value_or(Rgba{0, 0, 0, 0});
+        });
+      } else {
+        const Rgba minColor = parseColor(m.minValue, mapPath + ".minValue");
+        const Rgba maxColor = parseColor(m.maxValue, mapPath + ".maxValue");
+        const double span = hi - lo;
+        const double low = lo;
+        columns::readNumeric(column, fieldPath, [&](std::size_t row, double v) {
+          out[row] = blend(minColor, maxColor, span != 0.0 ? (v - low) / span : 0.0);
+        });
+      }
     } else {
       throw std::runtime_error("resolvePlotIR: unsupported scatter color mapping type " + inQuotes(m.type) + " at '" +
                                mapPath + ".type'");
@@ -552,6 +569,50 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
 
   result.series = std::move(series);
   return result;
+}
+
+}  // namespace Tarquell
+
+namespace Tarquell {
+
+void contributeScatterDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute&) {
+  markSlot(slots, in.xSlot, AxisMark::data, in.panelIndex);
+  markSlot(slots, in.ySlot, AxisMark::data, in.panelIndex);
+  const auto* scatter = std::get_if<ScatterBinding>(&in.bound.binding);
+  if (!scatter) return;
+  const std::string& layerPath = in.layerPath;
+  if (scatter->datasetIndex >= in.datasets.size()) failResolve("scatter dataset index out of range at '" + layerPath + "'");
+  const BoundDataset& dataset = in.datasets[scatter->datasetIndex];
+  if (scatter->x >= dataset.fields.size() || scatter->y >= dataset.fields.size()) {
+    failResolve("scatter field index out of range at '" + layerPath + "'");
+  }
+  const float padding = in.layer.scatterConfig.domainPadding;
+  const ScatterMapping& mapping = in.layer.scatterMapping;
+  slotState(slots, in.xSlot)
+      .sources.push_back({dataset.fields[scatter->x], padding, layerPath, layerPath + ".mapping.x.field",
+                          mapping.x.field, false, {}});
+  slotState(slots, in.ySlot)
+      .sources.push_back({dataset.fields[scatter->y], padding, layerPath, layerPath + ".mapping.y.field",
+                          mapping.y.field, false, {}});
+}
+
+std::optional<ResolvedLayer> resolveScatter(const LayerResolveInput& in, LayerPrecompute&) {
+  const auto* binding = std::get_if<ScatterBinding>(&in.bound.binding);
+  if (!binding) return std::nullopt;
+  return resolveScatterLayer(in.layer, in.bound, in.panelIndex, in.layerIndex, *binding, in.datasets, in.xDomain,
+                             in.yDomain, in.dataRect, in.xAxis, in.yAxis);
+}
+
+LegendIcon scatterLegendIcon(const LayerSpec& layer, const std::string& layerPath) {
+  const ScatterStyle& style = layer.scatterStyle;
+  LegendIcon icon;
+  icon.kind = LegendIconKind::marker;
+  icon.shape = parseMarkerShape(style.markerShape, layerPath + ".style.markerShape");
+  icon.fill = parseColor(style.fillColor, layerPath + ".style.fillColor");
+  icon.stroke = parseColor(style.strokeColor, layerPath + ".style.strokeColor");
+  icon.strokeWidth = style.strokeWidth;
+  icon.size = style.markerSize;
+  return icon;
 }
 
 }  // namespace Tarquell

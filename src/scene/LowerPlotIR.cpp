@@ -4,6 +4,8 @@
 #include <utility>
 #include <variant>
 
+#include "scene/Dashes.h"
+
 namespace Tarquell {
 
 namespace {
@@ -21,8 +23,27 @@ Rgba withOpacity(Rgba color, float opacity) {
   return color;
 }
 
+// Scales every colour of a layer's command by the layer opacity.
+void applyOpacity(DrawCommand& command, float opacity) {
+  if (auto* rect = std::get_if<RectCommand>(&command)) {
+    rect->fill = withOpacity(rect->fill, opacity);
+    rect->stroke = withOpacity(rect->stroke, opacity);
+  } else if (auto* line = std::get_if<PolylineCommand>(&command)) {
+    line->color = withOpacity(line->color, opacity);
+  } else if (auto* text = std::get_if<TextElement>(&command)) {
+    text->color = withOpacity(text->color, opacity);
+  } else if (auto* markers = std::get_if<MarkerBatch>(&command)) {
+    for (Rgba& fill : markers->fills) fill = withOpacity(fill, opacity);
+    markers->stroke = withOpacity(markers->stroke, opacity);
+  } else if (auto* image = std::get_if<ImageCommand>(&command)) {
+    for (Rgba& cell : image->cells) cell = withOpacity(cell, opacity);
+  } else if (auto* path = std::get_if<FillPathCommand>(&command)) {
+    path->fill = withOpacity(path->fill, opacity);
+  }
+}
+
 // The records are moved, not copied: a scatter's positions can be hundreds of MiB.
-void lowerLayer(ResolvedLayer& layer, std::vector<DrawCommand>& commands) {
+void lowerLayer(ResolvedLayer& layer, const RectF& dataClip, std::vector<DrawCommand>& commands) {
   const float opacity = clampOpacity(layer.opacity);
   if (auto* scatter = std::get_if<ScatterSeries>(&layer.series)) {
     for (MarkerBatch& batch : scatter->batches) {
@@ -40,6 +61,19 @@ void lowerLayer(ResolvedLayer& layer, std::vector<DrawCommand>& commands) {
       line.color = withOpacity(line.color, opacity);
       commands.emplace_back(std::move(line));
     }
+  } else if (auto* drawn = std::get_if<CommandGroup>(&layer.series)) {
+    // Outside the data clip, the panel's clip still holds.
+    if (drawn->unclipped) commands.emplace_back(PopClipRect{});
+    for (DrawCommand& command : drawn->commands) {
+      applyOpacity(command, opacity);
+      auto* line = std::get_if<PolylineCommand>(&command);
+      if (line && !drawn->dash.empty()) {
+        appendDashed(std::move(*line), drawn->dash, commands);
+      } else {
+        commands.push_back(std::move(command));
+      }
+    }
+    if (drawn->unclipped) commands.emplace_back(PushClipRect{dataClip});
   }
 }
 
@@ -62,7 +96,7 @@ void lowerPanel(ResolvedPanel& panel, std::vector<DrawCommand>& commands) {
     if (axis.title) commands.emplace_back(std::move(*axis.title));
   }
   commands.emplace_back(PushClipRect{panel.dataClipRect});
-  for (ResolvedLayer& layer : panel.layers) lowerLayer(layer, commands);
+  for (ResolvedLayer& layer : panel.layers) lowerLayer(layer, panel.dataClipRect, commands);
   commands.emplace_back(PopClipRect{});
   if (panel.title) commands.emplace_back(std::move(*panel.title));
   commands.emplace_back(PopClipRect{});
@@ -81,10 +115,15 @@ std::size_t commandCount(const PlotIR& plot) {
         n += scatter->batches.size();
       } else if (const auto* histogram = std::get_if<HistogramSeries>(&layer.series)) {
         n += histogram->bars.size() + histogram->lines.size();
+      } else if (const auto* drawn = std::get_if<CommandGroup>(&layer.series)) {
+        n += drawn->commands.size();
       }
     }
   }
-  for (const ResolvedLegend& legend : plot.legends) n += 1 + legend.icons.size() + legend.labels.size();
+  for (const ResolvedLegend& legend : plot.legends) {
+    n += 1 + (legend.strip ? 1 : 0) + legend.ticks.size() + legend.swatches.size() + legend.lines.size() +
+         legend.icons.size() + legend.labels.size();
+  }
   return n;
 }
 
@@ -102,6 +141,18 @@ CommandList lowerPlotIR(PlotIR&& plot) {
   for (ResolvedPanel& panel : plot.panels) lowerPanel(panel, list.commands);
   for (ResolvedLegend& legend : plot.legends) {
     list.commands.emplace_back(std::move(legend.frame));
+    if (legend.strip) list.commands.emplace_back(std::move(*legend.strip));
+    for (PolylineCommand& tick : legend.ticks) list.commands.emplace_back(std::move(tick));
+    for (RectCommand& swatch : legend.swatches) list.commands.emplace_back(swatch);
+    for (CommandGroup& line : legend.lines) {
+      for (DrawCommand& command : line.commands) {
+        if (auto* polyline = std::get_if<PolylineCommand>(&command)) {
+          appendDashed(std::move(*polyline), line.dash, list.commands);
+        } else {
+          list.commands.push_back(std::move(command));
+        }
+      }
+    }
     for (MarkerBatch& icon : legend.icons) list.commands.emplace_back(std::move(icon));
     for (TextElement& label : legend.labels) list.commands.emplace_back(std::move(label));
   }

@@ -12,9 +12,14 @@ namespace {
 constexpr std::string_view kMarkerShapes[] = {"circle", "square", "diamond", "triangle"};
 constexpr std::string_view kHAligns[] = {"left", "center", "middle", "right"};
 constexpr std::string_view kVAligns[] = {"top", "middle", "center", "bottom"};
-constexpr std::string_view kScales[] = {"linear", "log"};
+constexpr std::string_view kScales[] = {"linear", "log", "time"};
 constexpr std::string_view kScatterMappingTypes[] = {"bins", "contiguous"};
 constexpr std::string_view kHistogramMappingTypes[] = {"bins"};
+constexpr std::string_view kAggregates[] = {"count", "sum", "mean"};
+constexpr std::string_view kIconShapes[] = {"circle", "square", "diamond", "triangle", "line", "swatch"};
+constexpr std::string_view kInterpolations[] = {"linear", "step-after", "step-before", "step-mid"};
+constexpr std::string_view kSorts[] = {"none", "x"};
+constexpr std::string_view kStacks[] = {"none", "stacked"};
 
 constexpr EnumVocabulary kMarkerShape{"marker shape", TextFolding::trimLower, false, kMarkerShapes};
 constexpr EnumVocabulary kHAlign{"horizontal align", TextFolding::trimLower, false, kHAligns};
@@ -24,6 +29,12 @@ constexpr EnumVocabulary kScatterMappingType{"scatter mapping type", TextFolding
                                              kScatterMappingTypes};
 constexpr EnumVocabulary kHistogramMappingType{"histogram color mapping type", TextFolding::trimLower, true,
                                                kHistogramMappingTypes};
+constexpr EnumVocabulary kAggregate{"heatmap aggregate", TextFolding::trimLower, false, kAggregates};
+
+constexpr EnumVocabulary kIconShape{"legend icon shape", TextFolding::trimLower, false, kIconShapes};
+constexpr EnumVocabulary kInterpolation{"interpolate", TextFolding::trimLower, true, kInterpolations};
+constexpr EnumVocabulary kSort{"sort", TextFolding::trimLower, true, kSorts};
+constexpr EnumVocabulary kStack{"stack", TextFolding::trimLower, true, kStacks};
 
 const EnumVocabulary* vocabularyNamed(std::string_view name) {
   for (const EnumVocabulary& v : enumVocabularies()) {
@@ -62,7 +73,10 @@ constexpr Description kDescriptions[] = {
     {"figure", "legends", "Legends; an empty array means one invisible legend."},
     {"", "datasets", "Datasets the layers draw from, each with the type of every field."},
     {"datasets", "name", "Dataset name, unique in the template; columns attach to name.field."},
-    {"datasets", "schema", "Field names mapped to their types: number, string or boolean (and their synonyms)."},
+    {"datasets", "schema", "Field names mapped to their types: number, string, boolean (and their synonyms) or datetime."},
+    {"datasets", "missing",
+     "Rows with a missing or non-finite value in a field a layer maps: error stops the render, skip leaves the "
+     "row out of that layer."},
     {"", "layout", "Grid of panels."},
     {"layout", "rows", "Rows of the panel grid; rows x cols is at most 10000."},
     {"layout", "cols", "Columns of the panel grid; rows x cols is at most 10000."},
@@ -115,9 +129,12 @@ constexpr Description kDescriptions[] = {
     {"xSecondary", "title", "Title of the axis."},
     {"yAxis", "title", "Title of the axis."},
     {"ySecondary", "title", "Title of the axis."},
-    {"", "scale", "Scale of the axis: linear, or log (base 10)."},
-    {"", "min", "Lower end of the axis, or null to follow the data."},
-    {"", "max", "Upper end of the axis, or null to follow the data."},
+    {"", "scale", "Scale of the axis: linear, log (base 10), or time (set by itself for datetime fields)."},
+    {"", "min",
+     "Lower end of the axis, or null to follow the data; on time axes an ISO 8601 text or seconds since 1970."},
+    {"", "max",
+     "Upper end of the axis, or null to follow the data; on time axes an ISO 8601 text or seconds since 1970."},
+    {"", "timeZone", "Zone of a time axis' calendar: \"UTC\", an offset such as \"+05:30\", or a name such as \"Europe/Berlin\"."},
     {"", "invert", "Whether values grow towards the origin."},
     {"", "grid", "Whether grid lines are drawn at the ticks."},
     {"", "gridColor", "Colour of the grid lines."},
@@ -128,18 +145,19 @@ constexpr Description kDescriptions[] = {
     {"", "tickWidth", "Width of the tick marks in pixels."},
     {"", "tickLength", "Length of the tick marks in pixels."},
     {"", "tickCount", "Number of evenly spaced ticks, at most 10000."},
-    {"", "tickValues", "Explicit tick values; empty means evenly spaced ticks."},
+    {"", "tickValues", "Explicit tick values (ISO 8601 texts or seconds on time axes); empty means evenly spaced ticks."},
     {"", "tickValueGap", "Space between a tick mark and its label, in pixels."},
     {"", "tickLabelFormat",
      "Tick label format: \"auto\", a printf-style pattern with one of %d %i %f %e %g, e.g. \"%.1f%%\", or one "
-     "field \"{:.0%}\" (a fraction as a percent: 0.25 gives 25%) or \"{:.2s}\" (SI prefix: 1.2k, 3.4M)."},
+     "field \"{:.0%}\" (a fraction as a percent: 0.25 gives 25%) or \"{:.2s}\" (SI prefix: 1.2k, 3.4M); on time "
+     "axes a date pattern of %Y %m %d %H %M %S %L %b %B %a %j %%, e.g. \"%b %d\"."},
     {"", "tickMode", "Where ticks go: uniform (evenly spread), nice (round steps inside the domain) or values (tickValues)."},
     {"", "niceDomain",
      "Whether free axis ends widen the data's unpadded extent to the enclosing round tick step (no padding)."},
     {"", "tickLabel", "Style of the tick labels."},
     {"", "showMinorTicks", "Whether minor ticks are drawn between the major ticks."},
     {"", "minorTickCount", "Minor ticks between two major ticks; at most 100000 per axis in all."},
-    {"layers", "type", "Layer type: scatter or histogram."},
+    {"layers", "type", "Layer type: scatter, histogram, line, area, rule, text or heatmap."},
     {"", "opacity", "Opacity of the whole layer, 0 to 1."},
     {"", "zIndex", "Drawing order within the panel; higher is drawn later."},
     {"", "dataset", "Name of the dataset the layer draws; empty draws nothing."},
@@ -176,6 +194,38 @@ constexpr Description kDescriptions[] = {
     {"colorMapping-histogram", "maxValue", "Colour of the largest value."},
     {"sizeMapping-scatter", "minValue", "Marker size of the smallest value, in pixels."},
     {"sizeMapping-scatter", "maxValue", "Marker size of the largest value, in pixels."},
+    {"mapping", "series", "Field whose distinct values split the rows into series, one line or area each."},
+    {"mapping", "y2", "Field of the lower edge of the area; empty: the baseline."},
+    {"mapping", "x2", "With x: the other edge of vertical spans."},
+    {"mapping", "text", "Field of the labels: strings, or numbers written with the format."},
+    {"x", "values", "Constant values, used when the field is empty."},
+    {"y", "values", "Constant values, used when the field is empty."},
+    {"x2", "values", "Constant values, used when the field is empty."},
+    {"y2", "values", "Constant values, used when the field is empty."},
+    {"", "colorMapping-line", "How series values become line colours; no categories: a ten-colour cycle."},
+    {"", "colorMapping-area", "How series values become area colours; no categories: a ten-colour cycle."},
+    {"colorMapping-line", "type", "bins: one colour per category; contiguous: a blend from minValue to maxValue."},
+    {"colorMapping-area", "type", "bins: one colour per category; contiguous: a blend from minValue to maxValue."},
+    {"colorMapping-line", "values", "Colour of each category."},
+    {"colorMapping-area", "values", "Colour of each category."},
+    {"colorMapping-line", "minValue", "Colour of the smallest series value."},
+    {"colorMapping-line", "maxValue", "Colour of the largest series value."},
+    {"colorMapping-area", "minValue", "Colour of the smallest series value."},
+    {"colorMapping-area", "maxValue", "Colour of the largest series value."},
+    {"", "dash", "Dash pattern: on and off lengths in pixels; empty: solid."},
+    {"", "interpolate", "How points are joined: linear, or steps that change after, before or midway."},
+    {"", "fillOpacity", "Opacity of the fill, 0 to 1."},
+    {"", "sort", "Drawing order of the points: none (data order) or x (stably by x)."},
+    {"", "baseline", "Value the area is filled down to when there is no y2 field."},
+    {"", "stack", "none, or stacked: series on top of each other, matched by equal x."},
+    {"config", "domain", "Whether the rules take part in the axis ranges."},
+    {"", "format", "How number labels are written: \"auto\", or a pattern like those of tickLabelFormat."},
+    {"config", "dx", "Horizontal offset of the labels, in pixels."},
+    {"config", "dy", "Vertical offset of the labels, in pixels (negative: up)."},
+    {"", "iconLineWidth", "Width of a line icon in pixels."},
+    {"", "iconDash", "Dash pattern of a line icon."},
+    {"", "iconStrokeColor", "Outline colour of a marker or swatch icon."},
+    {"", "iconStrokeWidth", "Outline width of a marker or swatch icon, in pixels."},
     {"", "markerShape", "Shape of the markers."},
     {"", "fillColor", "Fill colour."},
     {"", "strokeColor", "Outline colour."},
@@ -208,12 +258,38 @@ constexpr Description kDescriptions[] = {
     {"legends", "from", "Id of a layer whose colour categories become elements (with its marker, or a swatch), before "
                         "the hand-written ones; empty: none."},
     {"figure", "hideEmptyTitle", "Whether a figure title without text is left out (and takes no space)."},
+    {"", "value", "Field whose values each cell sums or averages."},
+    {"", "scheme", "Colour map: viridis, magma, inferno, plasma, cividis, greys, blues, or rdbu (diverging)."},
+    {"style", "scale", "How values spread over the colour map: linear, or log (positive values only)."},
+    {"colorBar", "scale", "How values spread over the colour map: linear, or log (positive values only)."},
+    {"colorMapping-scatter", "scale", "How values spread over the colour map: linear, or log (positive values only)."},
+    {"colorMapping-scatter", "scheme",
+     "Colour map of contiguous mode (viridis, magma, inferno, plasma, cividis, greys, blues, rdbu); empty blends "
+     "minValue to maxValue."},
+    {"", "kind", "What the legend shows: elements (its legendElements), or colorBar (a colour scale)."},
+    {"", "colorBar", "The colour bar of a legend of kind colorBar."},
+    {"colorBar", "layer", "Id of the heatmap layer whose colour scale the bar shows; empty: the bar's own keys."},
+    {"colorBar", "length", "Length of the strip in pixels."},
+    {"colorBar", "thickness", "Thickness of the strip in pixels."},
+    {"colorBar", "tickCount", "Largest number of intervals between round tick values."},
+    {"colorBar", "tickLength", "Length of the ticks in pixels."},
+    {"", "reverse", "Whether the colour map runs from its high end down to its low end."},
+    {"", "midpoint", "Value placed at the colour map's centre (for diverging maps), or null."},
+    {"", "domain", "Values at the colour map's two ends: [] for the range of the data, or [low, high]."},
+    {"", "missingColor", "Colour of cells that no row falls into; empty leaves them clear."},
+    {"", "binCountX", "Number of bins along x; binCountX x binCountY is at most 16777216."},
+    {"", "binCountY", "Number of bins along y; binCountX x binCountY is at most 16777216."},
+    {"", "aggregate", "What colours a cell: the count of its rows, or the sum or mean of their value field."},
 };
 
 }  // namespace
 
 const EnumVocabulary* styleVocabulary(SchemaKey key) {
-  if (key.name == "markerShape" || key.name == "meanPointShape" || key.name == "iconShape") return &kMarkerShape;
+  if (key.name == "markerShape" || key.name == "meanPointShape") return &kMarkerShape;
+  if (key.name == "iconShape") return &kIconShape;
+  if (key.name == "interpolate") return &kInterpolation;
+  if (key.name == "sort") return &kSort;
+  if (key.name == "stack") return &kStack;
   if (key.name == "hAlign") return &kHAlign;
   if (key.name == "vAlign") return &kVAlign;
   if (key.name == "scale") return &kScale;
@@ -222,6 +298,10 @@ const EnumVocabulary* styleVocabulary(SchemaKey key) {
     return &kScatterMappingType;
   }
   if (key.name == "type" && key.parent == "colorMapping-histogram") return &kHistogramMappingType;
+  if (key.name == "aggregate") return &kAggregate;
+  if (key.name == "type" && (key.parent == "colorMapping-line" || key.parent == "colorMapping-area")) {
+    return &kScatterMappingType;
+  }
   return nullptr;
 }
 
@@ -247,6 +327,10 @@ NumberBounds numberBounds(SchemaKey key) {
     b.minimum = 0.0;
     b.exclusiveMinimum = true;
   }
+  if (n == "binCountX" || n == "binCountY") {
+    b.minimum = 1.0;
+    b.maximum = static_cast<double>(kMaxHeatmapCells);
+  }
   if (n == "fontSize") {
     b.minimum = 0.0;
     b.exclusiveMinimum = true;
@@ -256,8 +340,13 @@ NumberBounds numberBounds(SchemaKey key) {
   const bool boxSide = (key.parent == "box" || key.parent == "iconBox") && (n == "width" || n == "height");
   if (key.parent == "padding" || boxSide || (key.parent == "layout" && n == "gap") ||
       (key.parent == "legends" && n == "gap") || n == "iconSize" || n == "labelGap" || n == "markerSize" ||
-      n == "lineWidth" || n == "tickWidth" || n == "tickLength" || n == "gridWidth") {
+      n == "lineWidth" || n == "tickWidth" || n == "tickLength" || n == "gridWidth" || n == "iconLineWidth" ||
+      n == "iconStrokeWidth") {
     b.minimum = 0.0;
+  }
+  if (n == "fillOpacity") {
+    b.minimum = 0.0;
+    b.maximum = 1.0;
   }
   return b;
 }

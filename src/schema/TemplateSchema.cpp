@@ -18,6 +18,7 @@
 #include "spec/Enums.h"
 #include "spec/TemplateEnumParsers.h"
 #include "template/DefaultDocuments.h"
+#include "template/LayerTypes.h"
 
 namespace Tarquell {
 
@@ -39,8 +40,6 @@ constexpr Context kRootContext{"", "", ""};
 constexpr Context kLegendContext{R"({"figure":{"legends":[)", "]}}", ""};
 constexpr Context kLegendElementContext{R"({"figure":{"legends":[{"legendElements":[)", "]}]}}", ""};
 constexpr Context kPanelContext{R"({"panels":[)", "]}", ""};
-constexpr Context kScatterContext{R"({"panels":[{"layers":[)", "]}]}", R"("type":"scatter")"};
-constexpr Context kHistogramContext{R"({"panels":[{"layers":[)", "]}]}", R"("type":"histogram")"};
 
 // The compiler's verdict on a template whose object at `keys` holds `probe`; the message of a
 // refusal goes to `message`.
@@ -192,10 +191,24 @@ Value leafSchema(const Context& ctx, const std::vector<std::string_view>& keys, 
     throw std::logic_error("templateSchema: the compiler does not read '" + std::string(key.name) + "'");
   }
   if (takesArray) {
-    Value items = compiles(ctx, keys, "[\"a\"]") ? stringSchema(key, a) : Value(rapidjson::kObjectType);
+    const bool stringItems = compiles(ctx, keys, "[\"a\"]");
+    Value items = stringItems ? stringSchema(key, a) : Value(rapidjson::kObjectType);
+    if (stringItems && compiles(ctx, keys, "[1.5]")) {
+      // Numbers or texts (tick values of time axes).
+      Value types(rapidjson::kArrayType);
+      types.PushBack(typeName("number", a), a).PushBack(typeName("string", a), a);
+      items = Value(rapidjson::kObjectType);
+      add(items, "type", std::move(types), a);
+    }
     if (!items.HasMember("type")) add(items, "type", typeName("number", a), a);
     add(s, "type", typeName("array", a), a);
     add(s, "items", std::move(items), a);
+  } else if (takesString && takesReal) {
+    // A number or a text (the ends of time axes).
+    Value types(rapidjson::kArrayType);
+    types.PushBack(typeName("number", a), a).PushBack(typeName("string", a), a);
+    if (takesNull) types.PushBack(typeName("null", a), a);
+    add(s, "type", std::move(types), a);
   } else if (takesString) {
     s = stringSchema(key, a);
   } else if (takesBool) {
@@ -288,9 +301,16 @@ Value datasetsSchema(Allocator& a) {
   add(schema, "propertyNames", std::move(fieldName), a);
   add(schema, "additionalProperties", std::move(fieldType), a);
   describe(schema, {"datasets", "schema"}, a);
+  Value policies(rapidjson::kArrayType);
+  policies.PushBack(text("error", a), a).PushBack(text("skip", a), a);
+  Value missing(rapidjson::kObjectType);
+  add(missing, "enum", std::move(policies), a);
+  add(missing, "default", text("error", a), a);
+  describe(missing, {"datasets", "missing"}, a);
   Value props(rapidjson::kObjectType);
   add(props, "name", std::move(name), a);
   add(props, "schema", std::move(schema), a);
+  add(props, "missing", std::move(missing), a);
   Value item = closedObject(std::move(props), a);
   Value required(rapidjson::kArrayType);
   required.PushBack(text("name", a), a).PushBack(text("schema", a), a);
@@ -300,7 +320,7 @@ Value datasetsSchema(Allocator& a) {
 
 Value layersSchema(Allocator& a) {
   Value oneOf(rapidjson::kArrayType);
-  oneOf.PushBack(ref("scatterLayer", a), a).PushBack(ref("histogramLayer", a), a);
+  for (const LayerTypeRow& row : kLayerTypes) oneOf.PushBack(ref(std::string(row.name) + "Layer", a), a);
   Value item(rapidjson::kObjectType);
   add(item, "oneOf", std::move(oneOf), a);
   return arrayOf(std::move(item), a);
@@ -387,18 +407,15 @@ Value documentSchema(DefaultDocumentId id, const Context& ctx, std::string_view 
 }
 
 // A layer's defaults: the layer document with the four parts of its type filled in.
-Value layerSchema(std::string_view type, const Context& ctx, Allocator& a) {
-  const bool scatter = type == "scatter";
+Value layerSchema(const LayerTypeRow& row, Allocator& a) {
+  const std::string_view type = row.name;
+  const bool scatter = row.kind == LayerKind::scatter;
+  const std::string base = "\"type\":\"" + std::string(type) + "\"";
+  const Context ctx{R"({"panels":[{"layers":[)", "]}]}", base};
   rapidjson::Document layer = parseDefaults(DefaultDocumentId::layer);
-  const std::pair<std::string_view, DefaultDocumentId> parts[] = {
-      {"mapping", scatter ? DefaultDocumentId::scatterMapping : DefaultDocumentId::histogramMapping},
-      {"style", scatter ? DefaultDocumentId::scatterStyle : DefaultDocumentId::histogramStyle},
-      {"stats", scatter ? DefaultDocumentId::scatterStats : DefaultDocumentId::histogramStats},
-      {"config", scatter ? DefaultDocumentId::scatterConfig : DefaultDocumentId::histogramConfig},
-  };
-  for (const auto& [member, id] : parts) {
-    rapidjson::Document part = parseDefaults(id);
-    layer[Value(rapidjson::StringRef(member.data(), member.size()))].CopyFrom(part, layer.GetAllocator());
+  for (const char* member : {"mapping", "style", "stats", "config"}) {
+    rapidjson::Document part = parseDefaults(layerPartDocument(row, member));
+    layer[Value(rapidjson::StringRef(member))].CopyFrom(part, layer.GetAllocator());
   }
   std::vector<std::string_view> keys;
   Value s = objectSchema(layer, ctx, keys, "layers", a);
@@ -457,7 +474,8 @@ void addConfigSchema(Value& schema, Allocator& a) {
   add(kinds, "axisX", kind(panel["xAxis"], "Defaults for the x axes (primary and secondary); over axis."), a);
   add(kinds, "axisY", kind(panel["yAxis"], "Defaults for the y axes (primary and secondary); over axis."), a);
   add(kinds, "text",
-      kind(title, "Defaults for every text style (titles, tick labels, legend labels): font, size, weight, colour."),
+      kind(title, "Defaults for every text style (titles, tick labels, legend and colour-bar labels; the font and "
+           "colour of text layers): font, size, weight, colour."),
       a);
   add(kinds, "title", kind(title, "Defaults for the figure title; over text."), a);
   add(kinds, "panel", kind(defs["panel"], "Defaults for every panel."), a);
@@ -465,13 +483,16 @@ void addConfigSchema(Value& schema, Allocator& a) {
   add(kinds, "legendElement", kind(defs["legendElement"], "Defaults for every legend element; over text."), a);
   add(kinds, "figure", kind(figure, "Defaults for the figure (what a theme file may set, e.g. antialias)."), a);
   Value layerTypes(rapidjson::kObjectType);
-  for (const char* type : {"scatter", "histogram"}) {
-    const Value& layer = defs[type == std::string_view("scatter") ? "scatterLayer" : "histogramLayer"]["properties"];
+  for (const LayerTypeRow& row : kLayerTypes) {
+    const std::string type(row.name);
+    const Value& layer = defs[(type + "Layer").c_str()]["properties"];
     Value parts(rapidjson::kObjectType);
-    for (const char* part : {"style", "stats", "config"}) add(parts, part, withoutDefaults(layer[part], a), a);
+    for (const char* part : {"style", "stats", "config"}) {
+      if (layer.HasMember(part)) add(parts, part, withoutDefaults(layer[part], a), a);
+    }
     add(layerTypes, type,
         described(closedObject(std::move(parts), a),
-                  std::string("Defaults for the style, stats and config of every ") + type + " layer.", a),
+                  "Defaults for the style, stats and config of every " + type + " layer.", a),
         a);
   }
   add(kinds, "layer", described(closedObject(std::move(layerTypes), a), "Defaults per layer type.", a), a);
@@ -528,8 +549,7 @@ std::string templateSchemaJson() {
   add(defs, "legendElement",
       documentSchema(DefaultDocumentId::legendElement, kLegendElementContext, "legendElements", a), a);
   add(defs, "panel", documentSchema(DefaultDocumentId::panel, kPanelContext, "panels", a), a);
-  add(defs, "scatterLayer", layerSchema("scatter", kScatterContext, a), a);
-  add(defs, "histogramLayer", layerSchema("histogram", kHistogramContext, a), a);
+  for (const LayerTypeRow& row : kLayerTypes) add(defs, std::string(row.name) + "Layer", layerSchema(row, a), a);
   add(schema, "$defs", std::move(defs), a);
   addConfigSchema(schema, a);
 

@@ -5,6 +5,7 @@
 
 #include "spec/CompileParts.h"
 #include "spec/LegendSources.h"
+#include "spec/LayerBlocks.h"
 #include "spec/TemplateEnumParsers.h"
 #include "template/MessageText.h"
 #include "template/TemplateConfig.h"
@@ -28,6 +29,10 @@ LegendElementSpec compileLegendElement(const TemplateNode& q) {
   readString(q, "iconShape", element.iconShape);
   readString(q, "iconColor", element.iconColor);
   readNumber(q, "iconSize", element.iconSize);
+  readNumber(q, "iconLineWidth", element.iconLineWidth);
+  readNumberList(q, "iconDash", element.iconDash);
+  readString(q, "iconStrokeColor", element.iconStrokeColor);
+  readNumber(q, "iconStrokeWidth", element.iconStrokeWidth);
   readNumber(q, "labelGap", element.labelGap);
   readTextStyle(q, "label", element.label);
   readBox(q, "iconBox", element.iconBox);
@@ -54,6 +59,18 @@ LegendSpec compileLegend(const TemplateNode& p) {
       requireObject(q);
       legend.legendElements.push_back(compileLegendElement(q));
     }
+  }
+  readString(p, "kind", legend.kind);
+  if (auto bar = readObject(p, "colorBar")) {
+    ColorBarSpec& c = legend.colorBar;
+    readString(*bar, "layer", c.layer);
+    readColorScale(*bar, c.color);
+    readNumber(*bar, "length", c.length);
+    readNumber(*bar, "thickness", c.thickness);
+    readUint32(*bar, "tickCount", c.tickCount);
+    readNumber(*bar, "tickLength", c.tickLength);
+    readString(*bar, "tickLabelFormat", c.tickLabelFormat);
+    readTextStyle(*bar, "tickLabel", c.tickLabel);
   }
   // Every legend read from the template draws at least one element.
   if (legend.legendElements.empty()) legend.legendElements.emplace_back();
@@ -121,7 +138,58 @@ DatasetSpec compileDataset(const TemplateNode& d, std::unordered_set<std::string
     // A repeated field name keeps the type read last.
     dataset.fields.insert_or_assign(std::string(fieldName), parseFieldTypeAt(typeText, f));
   }
+  if (const rapidjson::Value* missing = findMember(*d.value, "missing")) {
+    const std::string missingPath = childPath(d.path, "missing");
+    const std::string_view policy = missing->IsString() ? std::string_view(missing->GetString(), missing->GetStringLength())
+                                                        : std::string_view();
+    if (policy == "skip") {
+      dataset.missing = MissingPolicy::skip;
+    } else if (policy != "error") {
+      throwAtPath(missingPath, "must be \"error\" or \"skip\"");
+    }
+  }
   return dataset;
+}
+
+// An axis end: null, a number, or (for time axes) ISO 8601 text.
+void readAxisEnd(const TemplateNode& a, std::string_view key, std::optional<double>& number,
+                 std::optional<double>& exact, std::optional<std::string>& text) {
+  const rapidjson::Value* v = findMember(*a.value, key);
+  if (v && v->IsString()) {
+    number.reset();
+    exact.reset();
+    text = std::string(v->GetString(), v->GetStringLength());
+    return;
+  }
+  readOptionalNumber(a, key, number);
+  if (!v) return;
+  text.reset();
+  exact.reset();
+  if (v->IsNumber()) exact = v->GetDouble();
+}
+
+// Tick values: numbers, and ISO 8601 texts for time axes.
+void readTickValues(const TemplateNode& a, AxisSpec& axis) {
+  const rapidjson::Value* v = findMember(*a.value, "tickValues");
+  if (!v || !v->IsArray()) {
+    readNumberList(a, "tickValues", axis.tickValues);
+    return;
+  }
+  std::vector<std::string> texts;
+  rapidjson::Value numbers(rapidjson::kArrayType);
+  rapidjson::MemoryPoolAllocator<> allocator;
+  for (rapidjson::SizeType i = 0; i < v->Size(); ++i) {
+    const rapidjson::Value& e = (*v)[i];
+    if (e.IsString()) {
+      texts.emplace_back(e.GetString(), e.GetStringLength());
+    } else {
+      numbers.PushBack(rapidjson::Value(e, allocator), allocator);
+    }
+  }
+  rapidjson::Value holder(rapidjson::kObjectType);
+  holder.AddMember("tickValues", numbers, allocator);
+  readNumberList(TemplateNode{&holder, a.path}, "tickValues", axis.tickValues);
+  axis.tickValueTexts = std::move(texts);
 }
 
 void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
@@ -133,8 +201,8 @@ void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
   readBool(a, "tickLineVisible", axis.tickLineVisible);
   readEnum(a, "titlePosition", axis.titlePosition, parseAxisTitlePosition);
   readString(a, "scale", axis.scale);
-  readOptionalNumber(a, "min", axis.min);
-  readOptionalNumber(a, "max", axis.max);
+  readAxisEnd(a, "min", axis.min, axis.minNumber, axis.minText);
+  readAxisEnd(a, "max", axis.max, axis.maxNumber, axis.maxText);
   readBool(a, "invert", axis.invert);
   readBool(a, "grid", axis.grid);
   readString(a, "gridColor", axis.gridColor);
@@ -153,7 +221,8 @@ void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
   readString(a, "tickLabelFormat", axis.tickLabelFormat);
   readBool(a, "showMinorTicks", axis.showMinorTicks);
   readUint32(a, "minorTickCount", axis.minorTickCount);
-  readNumberList(a, "tickValues", axis.tickValues);
+  readTickValues(a, axis);
+  readString(a, "timeZone", axis.timeZone);
   readTextStyle(a, "tickLabel", axis.tickLabel);
   readTextStyle(a, "title", axis.title);
 }
@@ -222,17 +291,19 @@ PlotSpec compileMerged(const rapidjson::Value& root);
 
 }  // namespace
 
-PlotSpec compileTemplateToSpec(const rapidjson::Value& root) {
+PlotSpec compileTemplateToSpec(const rapidjson::Value& root, const ThemeFileReader& readThemeFile) {
   if (!root.IsObject()) throwCompileError("template root must be a JSON object");
   const bool sources = usesLegendSources(root);
   if (!usesTemplateConfig(root) && !sources) return compileMerged(root);
-  const rapidjson::Document expanded = sources ? expandLegendSources(root) : rapidjson::Document();
-  const rapidjson::Value& withLegends = sources ? static_cast<const rapidjson::Value&>(expanded) : root;
-  if (!usesTemplateConfig(root)) return compileMerged(withLegends);
-  const rapidjson::Document theme = themeConfig(root, "compileTemplateToSpec");
+  if (!usesTemplateConfig(root)) return compileMerged(expandLegendSources(root, root));
+  const rapidjson::Document theme = themeConfig(root, "compileTemplateToSpec", readThemeFile);
   checkConfigValues(TemplateNode{&theme, "theme"});
   if (const rapidjson::Value* config = findMember(root, "config")) checkConfigValues(TemplateNode{config, "config"});
-  return compileMerged(applyTemplateConfig(withLegends, theme));
+  if (!sources) return compileMerged(applyTemplateConfig(root, theme));
+  // Generated elements show their layers with the config's defaults and take the config's
+  // legend element defaults like hand-written ones.
+  const rapidjson::Document layers = applyTemplateConfig(root, theme);
+  return compileMerged(applyTemplateConfig(expandLegendSources(root, layers), theme));
 }
 
 namespace {

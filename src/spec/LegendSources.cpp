@@ -56,33 +56,70 @@ Value element(std::string_view id, std::string_view label, std::string_view colo
   return e;
 }
 
+Value stringList(const Value* v, JsonAllocator& a) {
+  Value out(rapidjson::kArrayType);
+  if (v != nullptr && v->IsArray()) out.CopyFrom(*v, a);
+  return out;
+}
+
+// Where a layer type keeps its colour categories, and how its marks show in a legend.
+struct SourceKind {
+  const char* channel = "color";               // member of "mapping" holding the field
+  const char* mappingKey = "colorMapping-scatter";
+  std::string_view colorKey = "fillColor";     // style member giving the one colour
+  std::string_view defaultColor;
+  std::string_view shape;                      // empty: the scatter layer's marker shape
+};
+
+SourceKind sourceKindOf(std::string_view type, std::string_view path, std::string_view id) {
+  const LayerSpec& d = layerDefaults();
+  if (type == "histogram") return {"color", "colorMapping-histogram", "fillColor", d.histogramStyle.fillColor, "square"};
+  if (type == "line") return {"series", "colorMapping-line", "strokeColor", d.line.strokeColor, "line"};
+  if (type == "area") return {"series", "colorMapping-area", "fillColor", d.area.fillColor, "swatch"};
+  if (type == "rule") return {"", "", "strokeColor", d.rule.strokeColor, "line"};
+  if (type == "text") return {"", "", "color", d.text.style.color, "swatch"};
+  if (type == "heatmap") {
+    throwCompileError("legend source " + quotedForMessage(id) +
+                      " is a heatmap layer, whose colours a colorBar legend shows, at '" + std::string(path) + "'");
+  }
+  return {"color", "colorMapping-scatter", "fillColor", d.scatterStyle.fillColor, ""};
+}
+
 // The generated elements of one layer.
-Value elementsOf(const Value& layer, JsonAllocator& a) {
-  const bool histogram = stringOr(member(&layer, "type"), "scatter") == "histogram";
+Value elementsOf(const Value& layer, std::string_view path, JsonAllocator& a) {
+  const std::string_view id = stringOr(member(&layer, "id"), layerDefaults().id);
+  const SourceKind kind = sourceKindOf(stringOr(member(&layer, "type"), "scatter"), path, id);
   const Value* style = member(&layer, "style");
-  const std::string_view fill = stringOr(member(style, "fillColor"),
-                                         histogram ? layerDefaults().histogramStyle.fillColor
-                                                   : layerDefaults().scatterStyle.fillColor);
-  // A histogram's bars show as square swatches, a scatter layer's markers as their shape.
+  const std::string_view fill = stringOr(member(style, std::string(kind.colorKey).c_str()), kind.defaultColor);
+  // Markers show as their shape, bars as square swatches, lines as line samples in their width and dash.
   const std::string_view shape =
-      histogram ? std::string_view("square") : stringOr(member(style, "markerShape"), layerDefaults().scatterStyle.markerShape);
-  const Value* color = member(member(&layer, "mapping"), "color");
-  const Value* mapping = member(color, histogram ? "colorMapping-histogram" : "colorMapping-scatter");
+      kind.shape.empty() ? stringOr(member(style, "markerShape"), layerDefaults().scatterStyle.markerShape) : kind.shape;
+  const auto finish = [&](Value e) {
+    if (shape == "line") {
+      const Value* width = member(style, "strokeWidth");
+      if (width != nullptr && width->IsNumber()) e.AddMember("iconLineWidth", Value(*width, a), a);
+      if (const Value* dash = member(style, "dash"); dash != nullptr && dash->IsArray()) {
+        e.AddMember("iconDash", stringList(dash, a), a);
+      }
+    }
+    return e;
+  };
+  const Value* channel = *kind.channel ? member(member(&layer, "mapping"), kind.channel) : nullptr;
+  const Value* mapping = *kind.mappingKey ? member(channel, kind.mappingKey) : nullptr;
   const Value* categories = member(mapping, "categories");
   const Value* values = member(mapping, "values");
-  const bool byCategory = !stringOr(member(color, "field"), "").empty() && categories != nullptr &&
+  const bool byCategory = !stringOr(member(channel, "field"), "").empty() && categories != nullptr &&
                           categories->IsArray() && !categories->Empty() &&
                           stringOr(member(mapping, "type"), "bins").find("contiguous") == std::string_view::npos;
   Value out(rapidjson::kArrayType);
   if (!byCategory) {
-    const std::string_view id = stringOr(member(&layer, "id"), layerDefaults().id);
-    out.PushBack(element(id, id, fill, shape, a), a);
+    out.PushBack(finish(element(id, id, fill, shape, a)), a);
     return out;
   }
   for (rapidjson::SizeType k = 0; k < categories->Size(); ++k) {
     const std::string_view category = stringOr(&(*categories)[k], "");
     const Value* v = values != nullptr && values->IsArray() && k < values->Size() ? &(*values)[k] : nullptr;
-    out.PushBack(element(category, category, stringOr(v, fill), shape, a), a);
+    out.PushBack(finish(element(category, category, stringOr(v, fill), shape, a)), a);
   }
   return out;
 }
@@ -98,7 +135,7 @@ bool usesLegendSources(const Value& root) {
   return false;
 }
 
-rapidjson::Document expandLegendSources(const Value& root) {
+rapidjson::Document expandLegendSources(const Value& root, const Value& layerSource) {
   rapidjson::Document out;
   JsonAllocator& a = out.GetAllocator();
   out.CopyFrom(root, a);
@@ -111,9 +148,9 @@ rapidjson::Document expandLegendSources(const Value& root) {
     if (!from->IsString()) throwAtPath(path, "must be a string");
     const std::string_view id(from->GetString(), from->GetStringLength());
     if (id.empty()) continue;  // no source: the hand-written elements alone
-    const Value* layer = layerWithId(root, id);
+    const Value* layer = layerWithId(layerSource, id);
     if (layer == nullptr) throwCompileError("legend source " + quotedForMessage(id) + " names no layer at '" + path + "'");
-    Value elements = elementsOf(*layer, a);
+    Value elements = elementsOf(*layer, path, a);
     if (Value* own = findMemberValue(legend, "legendElements"); own != nullptr && own->IsArray()) {
       for (Value& e : own->GetArray()) elements.PushBack(Value(e, a), a);
     }

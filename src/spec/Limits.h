@@ -24,6 +24,9 @@ inline constexpr std::uint64_t kMaxHistogramBins = 100000;
 // Bins x colour categories of one histogram layer: the cells counted and drawn.
 inline constexpr std::uint64_t kMaxHistogramCells = 1000000;
 
+// Cells of one heatmap (columns x rows, grid or 2-D bins): each is counted, coloured and drawn.
+inline constexpr std::uint64_t kMaxHeatmapCells = std::uint64_t{1} << 24;
+
 // Tick label patterns: digits after the point (precision) and the padded field width. More
 // digits than a double holds only repeat noise, and each character is measured and drawn.
 inline constexpr std::uint32_t kMaxTickLabelPrecision = 30;
@@ -31,5 +34,27 @@ inline constexpr std::uint32_t kMaxTickLabelWidth = 64;
 
 // Font size in pixels; glyph bitmaps grow with its square.
 inline constexpr float kMaxFontSizePx = 4096.0f;
+
+// Series of one line or area layer; each is drawn as commands of its own.
+inline constexpr std::uint32_t kMaxSeries = 100000;
+
+// Series x x values of one stacked area layer: the cells summed.
+inline constexpr std::uint64_t kMaxStackCells = 10000000;
+
+// Entries of one dash pattern, and the dashes a layer's pattern may cut its lines into.
+inline constexpr std::uint64_t kMaxDashEntries = 1024;
+inline constexpr std::uint64_t kMaxDashes = 1000000;
+
+// Widths of lines and rules, and marker sizes of line layers, in pixels.
+inline constexpr float kMaxStrokeWidth = 10000.0f;
+
+// Outline points of one area layer's series.
+inline constexpr std::uint64_t kMaxPathPoints = 50000000;
+
+// Bytes of the texts of a line or area layer's series field, over all rows.
+inline constexpr std::uint64_t kMaxSeriesFieldBytes = 1000000000;
+
+// Bytes of all the labels of one text layer, and of the distinct series names of one layer.
+inline constexpr std::uint64_t kMaxLayerTextBytes = 10000000;
 
 }  // namespace Tarquell

@@ -51,14 +51,42 @@ struct TextStyle {
   static TextStyle yAxisTitle();
   static TextStyle tickLabel();
   static TextStyle legendElementLabel();
+  static TextStyle layerText();
+};
+
+// A continuous colour scale: the ramp, how values spread over it, and its domain (empty: the
+// data's range; otherwise [low, high]).
+struct ColorScaleSpec {
+  ColorScheme scheme = ColorScheme::viridis;
+  ColorScaleKind scale = ColorScaleKind::linear;
+  bool reverse = false;
+  std::optional<double> midpoint;
+  std::vector<double> domain;
+};
+
+// A legend that shows a colour scale as a strip with ticks: a heatmap layer's (named by its id)
+// or its own.
+struct ColorBarSpec {
+  std::string layer;
+  ColorScaleSpec color;
+  float length = 200.0f;
+  float thickness = 16.0f;
+  std::uint32_t tickCount = 5;
+  float tickLength = 4.0f;
+  std::string tickLabelFormat = "auto";
+  TextStyle tickLabel = TextStyle::tickLabel();
 };
 
 struct LegendElementSpec {
   std::string id = "legend_element_1";
   TextStyle label = TextStyle::legendElementLabel();
-  std::string iconShape = "square";
+  std::string iconShape = "square";  // a marker shape, "line" (a line sample) or "swatch"
   std::string iconColor = "#0d37f0ff";
   float iconSize = 24.0f;
+  float iconLineWidth = 2.0f;       // "line" only
+  std::vector<float> iconDash;      // "line" only
+  std::string iconStrokeColor = "#00000000";  // outline of a marker or swatch
+  float iconStrokeWidth = 0.0f;
   float labelGap = 12.0f;
   BoxSpec iconBox;
 };
@@ -76,6 +104,8 @@ struct LegendSpec {
   BoxSpec box;
   std::vector<LegendElementSpec> legendElements;
   std::string from;  // the id of the layer whose colour categories the elements were made from
+  std::string kind = "elements";  // or "colorBar"
+  ColorBarSpec colorBar;
 };
 
 struct FigureSpec {
@@ -98,9 +128,14 @@ struct LayoutSpec {
   float gap = 16.0f;
 };
 
+// What a row with a missing or non-finite value in a field a layer maps does: stop the render
+// ("error") or leave the row out of that layer ("skip").
+enum class MissingPolicy : std::uint8_t { error, skip };
+
 struct DatasetSpec {
   std::string name;
   std::unordered_map<std::string, FieldType> fields;
+  MissingPolicy missing = MissingPolicy::error;
 };
 
 struct AxisSpec {
@@ -110,8 +145,8 @@ struct AxisSpec {
   TextStyle title = TextStyle::xAxisTitle();  // yDefaults() swaps in the y axis title
   AxisTitlePosition titlePosition = AxisTitlePosition::center;
   std::string scale = "linear";
-  std::optional<float> min;
-  std::optional<float> max;
+  std::optional<double> min;  // doubles: epoch seconds a minute apart must stay apart
+  std::optional<double> max;
   bool invert = false;
   bool grid = true;
   std::string gridColor = "#e0e0e0";
@@ -130,6 +165,15 @@ struct AxisSpec {
   TextStyle tickLabel = TextStyle::tickLabel();
   bool showMinorTicks = false;
   std::uint32_t minorTickCount = 0;
+  // Time axes: the zone of their calendar ("UTC", "+05:30", "Europe/Berlin"), ends written as
+  // ISO 8601 text, ends written as numbers kept exactly (seconds since 1970; `min` and `max` hold
+  // them only to float precision), and tick values written as ISO 8601 text.
+  std::string timeZone = "UTC";
+  std::optional<std::string> minText;
+  std::optional<std::string> maxText;
+  std::optional<double> minNumber;
+  std::optional<double> maxNumber;
+  std::vector<std::string> tickValueTexts;
 
   static AxisSpec xDefaults(bool visible);
   static AxisSpec yDefaults(bool visible);
@@ -146,6 +190,9 @@ struct ColorMapping {
   std::vector<std::string> values;
   std::string minValue;
   std::string maxValue;
+  // Contiguous mode: a colour map instead of the minValue-maxValue blend when `scheme` is set.
+  std::string scheme{};
+  ColorScaleSpec colorScale{};
 };
 
 struct SizeMapping {
@@ -227,6 +274,91 @@ struct HistogramConfig {
   bool discrete = false;  // one bin per integer value, centred on it
 };
 
+// The series of a line or area layer: one per distinct value of the field, coloured by the
+// mapping (categories to colours, or a gradient over numbers).
+struct SeriesMapping {
+  std::string field;
+  ColorMapping mapping{"bins", {}, {}, "#150353ff", "#f3f717ff"};
+};
+
+struct LineLayerSpec {
+  FieldRef x;
+  FieldRef y;
+  SeriesMapping series;
+  std::string strokeColor = "#3366cc";
+  float strokeWidth = 2.0f;
+  std::vector<float> dash;  // on/off lengths in pixels; empty: solid
+  std::string interpolate = "linear";
+  std::string markerShape = "circle";
+  float markerSize = 0.0f;  // 0: no markers
+  std::string sort = "none";
+  float domainPadding = 0.05f;
+};
+
+struct AreaLayerSpec {
+  FieldRef x;
+  FieldRef y;
+  FieldRef y2;
+  SeriesMapping series;
+  std::string fillColor = "#3366cc";
+  float fillOpacity = 0.4f;
+  std::string strokeColor = "#3366cc";
+  float strokeWidth = 0.0f;  // 0: no outline
+  std::vector<float> dash;
+  std::string interpolate = "linear";
+  float baseline = 0.0f;
+  std::string stack = "none";
+  std::string sort = "none";
+  float domainPadding = 0.05f;
+};
+
+// A rule channel: a field, or constant values when the field is empty.
+struct RuleValues {
+  std::string field;
+  std::vector<double> values;
+};
+
+struct RuleLayerSpec {
+  RuleValues x;
+  RuleValues y;
+  RuleValues x2;
+  RuleValues y2;
+  std::string strokeColor = "#cc3333";
+  float strokeWidth = 1.5f;
+  std::vector<float> dash;
+  std::string fillColor = "#cc333333";
+  bool domain = true;  // the values take part in the axis domains
+};
+
+struct TextLayerSpec {
+  FieldRef x;
+  FieldRef y;
+  FieldRef text;
+  TextStyle style = TextStyle::layerText();
+  float dx = 0.0f;
+  float dy = 0.0f;
+  std::string format = "auto";
+  bool clip = true;
+  float domainPadding = 0.05f;
+};
+
+struct HeatmapMapping {
+  FieldRef x;
+  FieldRef y;
+  FieldRef value;
+};
+
+struct HeatmapStyle {
+  ColorScaleSpec color;
+  std::string missingColor;  // empty: cells without rows stay clear
+};
+
+struct HeatmapConfig {
+  std::uint32_t binCountX = 50;
+  std::uint32_t binCountY = 50;
+  std::string aggregate = "count";
+};
+
 struct LayerSpec {
   std::string id = "layer_1";
   std::string type = "scatter";
@@ -243,6 +375,13 @@ struct LayerSpec {
   HistogramStyle histogramStyle;
   HistogramStats histogramStats;
   HistogramConfig histogramConfig;
+  LineLayerSpec line;
+  AreaLayerSpec area;
+  RuleLayerSpec rule;
+  TextLayerSpec text;
+  HeatmapMapping heatmapMapping;
+  HeatmapStyle heatmapStyle;
+  HeatmapConfig heatmapConfig;
 };
 
 struct PanelSpec {

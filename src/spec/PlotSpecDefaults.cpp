@@ -27,6 +27,8 @@ TextStyle TextStyle::legendElementLabel() {
   return makeStyle(true, "Untitled Plot", 24, 700, "#111111", "left", "middle", 40.0f);
 }
 
+TextStyle TextStyle::layerText() { return makeStyle(true, "", 12, 400, "#333333", "center", "bottom", std::nullopt); }
+
 AxisSpec AxisSpec::xDefaults(bool visible) {
   AxisSpec a;
   a.visible = visible;

@@ -42,7 +42,7 @@ namespace {
   R"("gridColor":"#e0e0e0","gridWidth":1,"lineColor":"#666666","lineWidth":1,)"                 \
   R"("tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","niceDomain":false,"tickValues":[],)" \
   R"("tickValueGap":2.0,"tickLabelFormat":"auto","tickLabel":)" TQ_TICK_LABEL                    \
-  R"(,"showMinorTicks":false,"minorTickCount":0})"
+  R"(,"showMinorTicks":false,"minorTickCount":0,"timeZone":"UTC"})"
 
 constexpr std::string_view kMaster =
     R"({"version":"2.0","fonts":[],)"
@@ -54,11 +54,15 @@ constexpr std::string_view kMaster =
 constexpr std::string_view kLegend =
     R"({"id":"legend_1","visible":false,"overlay":true,"placement":"top","background":"#ffffff",)"
     R"("borderColor":"#cccccc","borderWidth":0,"padding":{"left":8,"right":8,"top":8,"bottom":8},)"
-    R"("gap":12,"box":{"x":null,"y":null,"width":null,"height":null},"legendElements":[],"from":""})";
+    R"("gap":12,"box":{"x":null,"y":null,"width":null,"height":null},"legendElements":[],"from":"","kind":"elements",)"
+    R"("colorBar":{"layer":"","scheme":"viridis","scale":"linear","reverse":false,"midpoint":null,"domain":[],)"
+    R"("length":200,"thickness":16,"tickCount":5,"tickLength":4,"tickLabelFormat":"auto","tickLabel":)" TQ_TICK_LABEL
+    R"(}})";
 
 constexpr std::string_view kLegendElement =
     R"({"id":"legend_element_1","label":)" TQ_LEGEND_ELEMENT_LABEL
-    R"(,"iconShape":"square","iconColor":"#0d37f0ff","iconSize":24,"labelGap":12,)"
+    R"(,"iconShape":"square","iconColor":"#0d37f0ff","iconSize":24,"iconLineWidth":2,"iconDash":[],)"
+    R"("iconStrokeColor":"#00000000","iconStrokeWidth":0,"labelGap":12,)"
     R"("iconBox":{"x":null,"y":null,"width":null,"height":null}})";
 
 constexpr std::string_view kPanel =
@@ -78,7 +82,8 @@ constexpr std::string_view kLayer =
 constexpr std::string_view kScatterMapping =
     R"({"x":{"field":""},"y":{"field":""},)"
     R"("color":{"field":"","colorMapping-scatter":{"type":"bins","categories":[],"values":[],)"
-    R"("minValue":"#150353ff","maxValue":"#f3f717ff"}},)"
+    R"("minValue":"#150353ff","maxValue":"#f3f717ff","scheme":"","scale":"linear","reverse":false,"midpoint":null,)"
+    R"("domain":[]}},)"
     R"("size":{"field":"","sizeMapping-scatter":{"type":"contiguous","categories":[],"values":[],)"
     R"("minValue":3.0,"maxValue":12.0}},)"
     R"("label":{"field":"","labelMapping-scatter":{"categories":[],"values":[]}}})";
@@ -107,6 +112,58 @@ constexpr std::string_view kHistogramConfig =
     R"({"binCount":20,"valueMode":"count","showEmptyBins":false,"domainPadding":0.05,)"
     R"("binWidth":null,"binStart":0.0,"binRange":"data","discrete":false})";
 
+constexpr std::string_view kHeatmapMapping = R"({"x":{"field":""},"y":{"field":""},"value":{"field":""}})";
+
+constexpr std::string_view kHeatmapStyle =
+    R"({"scheme":"viridis","scale":"linear","reverse":false,"midpoint":null,"domain":[],"missingColor":""})";
+
+constexpr std::string_view kHeatmapStats = R"({})";
+
+constexpr std::string_view kHeatmapConfig = R"({"binCountX":50,"binCountY":50,"aggregate":"count"})";
+
+#define TQ_SERIES(kind)                                                                          \
+  R"("series":{"field":"","colorMapping-)" kind R"(":{"type":"bins","categories":[],"values":[],)"  \
+  R"("minValue":"#150353ff","maxValue":"#f3f717ff"}})"
+
+constexpr std::string_view kLineMapping = R"({"x":{"field":""},"y":{"field":""},)" TQ_SERIES("line") "}";
+
+constexpr std::string_view kLineStyle =
+    R"({"strokeColor":"#3366cc","strokeWidth":2.0,"dash":[],"interpolate":"linear",)"
+    R"("markerShape":"circle","markerSize":0.0})";
+
+constexpr std::string_view kEmptyStats = "{}";
+
+constexpr std::string_view kLineConfig = R"({"sort":"none","domainPadding":0.05})";
+
+constexpr std::string_view kAreaMapping =
+    R"({"x":{"field":""},"y":{"field":""},"y2":{"field":""},)" TQ_SERIES("area") "}";
+
+constexpr std::string_view kAreaStyle =
+    R"({"fillColor":"#3366cc","fillOpacity":0.4,"strokeColor":"#3366cc","strokeWidth":0.0,"dash":[],)"
+    R"("interpolate":"linear"})";
+
+constexpr std::string_view kAreaConfig =
+    R"({"baseline":0.0,"stack":"none","sort":"none","domainPadding":0.05})";
+
+constexpr std::string_view kRuleMapping =
+    R"({"x":{"field":"","values":[]},"y":{"field":"","values":[]},)"
+    R"("x2":{"field":"","values":[]},"y2":{"field":"","values":[]}})";
+
+constexpr std::string_view kRuleStyle =
+    R"({"strokeColor":"#cc3333","strokeWidth":1.5,"dash":[],"fillColor":"#cc333333"})";
+
+constexpr std::string_view kRuleConfig = R"({"domain":true})";
+
+constexpr std::string_view kTextMapping = R"({"x":{"field":""},"y":{"field":""},"text":{"field":""}})";
+
+constexpr std::string_view kTextStyle =
+    R"({"fontFamily":"Default","fontSize":12,"fontWeight":400,"fontStyle":"normal","color":"#333333",)"
+    R"("hAlign":"center","vAlign":"bottom","orientation":"horizontal"})";
+
+constexpr std::string_view kTextConfig =
+    R"({"format":"auto","dx":0,"dy":-6,"clip":true,"domainPadding":0.05})";
+
+#undef TQ_SERIES
 #undef TQ_AXIS
 #undef TQ_TICK_LABEL
 #undef TQ_Y_AXIS_TITLE
@@ -131,6 +188,26 @@ constexpr DefaultDocumentText kDocuments[kDefaultDocumentCount] = {
     {DefaultDocumentId::histogramStyle, "normalizeTemplate: histogram style defaults", kHistogramStyle},
     {DefaultDocumentId::histogramStats, "normalizeTemplate: histogram stats defaults", kHistogramStats},
     {DefaultDocumentId::histogramConfig, "normalizeTemplate: histogram config defaults", kHistogramConfig},
+    {DefaultDocumentId::lineMapping, "normalizeTemplate: line mapping defaults", kLineMapping},
+    {DefaultDocumentId::lineStyle, "normalizeTemplate: line style defaults", kLineStyle},
+    {DefaultDocumentId::lineStats, "normalizeTemplate: line stats defaults", kEmptyStats},
+    {DefaultDocumentId::lineConfig, "normalizeTemplate: line config defaults", kLineConfig},
+    {DefaultDocumentId::areaMapping, "normalizeTemplate: area mapping defaults", kAreaMapping},
+    {DefaultDocumentId::areaStyle, "normalizeTemplate: area style defaults", kAreaStyle},
+    {DefaultDocumentId::areaStats, "normalizeTemplate: area stats defaults", kEmptyStats},
+    {DefaultDocumentId::areaConfig, "normalizeTemplate: area config defaults", kAreaConfig},
+    {DefaultDocumentId::ruleMapping, "normalizeTemplate: rule mapping defaults", kRuleMapping},
+    {DefaultDocumentId::ruleStyle, "normalizeTemplate: rule style defaults", kRuleStyle},
+    {DefaultDocumentId::ruleStats, "normalizeTemplate: rule stats defaults", kEmptyStats},
+    {DefaultDocumentId::ruleConfig, "normalizeTemplate: rule config defaults", kRuleConfig},
+    {DefaultDocumentId::textMapping, "normalizeTemplate: text mapping defaults", kTextMapping},
+    {DefaultDocumentId::textStyle, "normalizeTemplate: text style defaults", kTextStyle},
+    {DefaultDocumentId::textStats, "normalizeTemplate: text stats defaults", kEmptyStats},
+    {DefaultDocumentId::textConfig, "normalizeTemplate: text config defaults", kTextConfig},
+    {DefaultDocumentId::heatmapMapping, "normalizeTemplate: heatmap mapping defaults", kHeatmapMapping},
+    {DefaultDocumentId::heatmapStyle, "normalizeTemplate: heatmap style defaults", kHeatmapStyle},
+    {DefaultDocumentId::heatmapStats, "normalizeTemplate: heatmap stats defaults", kHeatmapStats},
+    {DefaultDocumentId::heatmapConfig, "normalizeTemplate: heatmap config defaults", kHeatmapConfig},
 };
 
 constexpr bool documentsIndexedById() {
@@ -150,8 +227,14 @@ const std::array<DefaultDocumentId, kDefaultDocumentCount>& defaultDocumentParse
       DefaultDocumentId::legendElement,  DefaultDocumentId::legend,         DefaultDocumentId::scatterMapping,
       DefaultDocumentId::scatterStyle,   DefaultDocumentId::scatterStats,   DefaultDocumentId::scatterConfig,
       DefaultDocumentId::histogramMapping, DefaultDocumentId::histogramStyle, DefaultDocumentId::histogramStats,
-      DefaultDocumentId::histogramConfig, DefaultDocumentId::layer,         DefaultDocumentId::panel,
-      DefaultDocumentId::master,
+      DefaultDocumentId::histogramConfig, DefaultDocumentId::lineMapping,   DefaultDocumentId::lineStyle,
+      DefaultDocumentId::lineStats,      DefaultDocumentId::lineConfig,     DefaultDocumentId::areaMapping,
+      DefaultDocumentId::areaStyle,      DefaultDocumentId::areaStats,      DefaultDocumentId::areaConfig,
+      DefaultDocumentId::ruleMapping,    DefaultDocumentId::ruleStyle,      DefaultDocumentId::ruleStats,
+      DefaultDocumentId::ruleConfig,     DefaultDocumentId::textMapping,    DefaultDocumentId::textStyle,
+      DefaultDocumentId::textStats,      DefaultDocumentId::textConfig,     DefaultDocumentId::heatmapMapping,
+      DefaultDocumentId::heatmapStyle,   DefaultDocumentId::heatmapStats,   DefaultDocumentId::heatmapConfig,
+      DefaultDocumentId::layer,          DefaultDocumentId::panel,          DefaultDocumentId::master,
   };
   return order;
 }

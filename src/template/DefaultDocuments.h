@@ -19,9 +19,29 @@ enum class DefaultDocumentId {
   histogramStyle,
   histogramStats,
   histogramConfig,
+  lineMapping,
+  lineStyle,
+  lineStats,
+  lineConfig,
+  areaMapping,
+  areaStyle,
+  areaStats,
+  areaConfig,
+  ruleMapping,
+  ruleStyle,
+  ruleStats,
+  ruleConfig,
+  textMapping,
+  textStyle,
+  textStats,
+  textConfig,
+  heatmapMapping,
+  heatmapStyle,
+  heatmapStats,
+  heatmapConfig,
 };
 
-inline constexpr std::size_t kDefaultDocumentCount = 13;
+inline constexpr std::size_t kDefaultDocumentCount = 33;
 
 struct DefaultDocumentText {
   DefaultDocumentId id;

@@ -6,6 +6,7 @@
 
 #include "template/JsonLimits.h"
 #include "template/JsonText.h"
+#include "template/LayerTypes.h"
 #include "template/MessageText.h"
 
 namespace Tarquell {
@@ -127,27 +128,12 @@ void normalizeLayer(Value& layer, std::size_t panelIndex, std::size_t layerIndex
     fail(quoted(path + ".type") + " must be a non-empty string");
   }
   const std::string_view typeText(type->GetString(), type->GetStringLength());
-  struct Part {
-    const char* member;
-    DefaultDocumentId scatter;
-    DefaultDocumentId histogram;
-  };
-  static constexpr Part parts[] = {
-      {"mapping", DefaultDocumentId::scatterMapping, DefaultDocumentId::histogramMapping},
-      {"style", DefaultDocumentId::scatterStyle, DefaultDocumentId::histogramStyle},
-      {"stats", DefaultDocumentId::scatterStats, DefaultDocumentId::histogramStats},
-      {"config", DefaultDocumentId::scatterConfig, DefaultDocumentId::histogramConfig},
-  };
-  bool scatter = false;
-  if (typeText == "scatter") {
-    scatter = true;
-  } else if (typeText != "histogram") {
-    fail("unsupported layer type " + quoted(typeText) + " at " + quoted(path + ".type"));
-  }
-  for (const Part& part : parts) {
-    Value* member = memberOf(layer, part.member);
-    if (member == nullptr || !member->IsObject()) fail(quoted(path + "." + part.member) + " must be an object");
-    *member = completed(defaults[scatter ? part.scatter : part.histogram], *member, allocator);
+  const LayerTypeRow* row = findLayerType(typeText);
+  if (row == nullptr) fail("unsupported layer type " + quoted(typeText) + " at " + quoted(path + ".type"));
+  for (const char* part : {"mapping", "style", "stats", "config"}) {
+    Value* member = memberOf(layer, part);
+    if (member == nullptr || !member->IsObject()) fail(quoted(path + "." + part) + " must be an object");
+    *member = completed(defaults[layerPartDocument(*row, part)], *member, allocator);
   }
 }
 

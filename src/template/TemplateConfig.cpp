@@ -52,6 +52,19 @@ Value textAt(const Value* text, std::initializer_list<const char*> keys, JsonAll
 
 const Value* orNull(const Value& wrapper) { return wrapper.MemberCount() > 0 ? &wrapper : nullptr; }
 
+// The members of the `text` kind that a text layer's style shares with text blocks: the font and
+// its colour (its other keys place the labels and belong to the layer alone).
+Value textLayerFont(const Value* text, JsonAllocator& allocator) {
+  Value font(rapidjson::kObjectType);
+  if (text == nullptr) return font;
+  for (const char* key : {"fontFamily", "fontSize", "fontWeight", "fontStyle", "color"}) {
+    if (const auto it = text->FindMember(key); it != text->MemberEnd()) {
+      font.AddMember(Value(key, allocator), Value(it->value, allocator), allocator);
+    }
+  }
+  return font;
+}
+
 struct Kinds {
   const Value *axis, *axisX, *axisY, *text, *title, *panel, *legend, *legendElement, *layer, *figure;
 };
@@ -60,15 +73,19 @@ void applyToLegends(Value& figure, const Kinds& k, JsonAllocator& allocator) {
   Value* legends = findMemberValue(figure, "legends");
   if (legends == nullptr || !legends->IsArray()) return;
   const Value labelText = textAt(k.text, {"label"}, allocator);
+  const Value tickLabelText = textAt(k.text, {"tickLabel"}, allocator);
   for (Value& legend : legends->GetArray()) {
     underlay(&legend, {k.legend}, allocator);
+    // A colour bar's tick labels are text like any other.
+    if (k.text && legend.IsObject()) underlay(objectSlot(legend, "colorBar", allocator), {orNull(tickLabelText)}, allocator);
     Value* elements = legend.IsObject() ? findMemberValue(legend, "legendElements") : nullptr;
     if (elements == nullptr || !elements->IsArray()) continue;
     for (Value& element : elements->GetArray()) underlay(&element, {orNull(labelText), k.legendElement}, allocator);
   }
 }
 
-// The style, stats and config blocks of `layer.<type>`.
+// The style, stats and config blocks of `layer.<type>`; a text layer's style also gets the font of
+// the `text` kind beneath its own.
 Value layerBase(const Value& layer, const Kinds& k, JsonAllocator& allocator) {
   Value base(rapidjson::kObjectType);
   std::string_view type = "scatter";
@@ -77,8 +94,14 @@ Value layerBase(const Value& layer, const Kinds& k, JsonAllocator& allocator) {
     type = std::string_view(t->GetString(), t->GetStringLength());
   }
   const Value* forType = objectMember(k.layer, type);
+  if (type == "text" && k.text != nullptr) {
+    Value style = textLayerFont(k.text, allocator);
+    if (const Value* own = objectMember(forType, "style")) mergeObjects(style, *own, allocator);
+    if (style.MemberCount() > 0) base.AddMember("style", std::move(style), allocator);
+  }
   if (forType == nullptr) return base;
   for (const char* part : {"style", "stats", "config"}) {
+    if (base.HasMember(part)) continue;
     if (const Value* v = objectMember(forType, part)) base.AddMember(Value(part, allocator), Value(*v, allocator), allocator);
   }
   return base;
@@ -105,7 +128,7 @@ void applyToPanels(Value& root, const Kinds& k, JsonAllocator& allocator) {
       underlay(objectSlot(panel, key, allocator), {orNull(axisText), k.axis, isX ? k.axisX : k.axisY}, allocator);
     }
     Value* layers = findMemberValue(panel, "layers");
-    if (k.layer == nullptr || layers == nullptr || !layers->IsArray()) continue;
+    if ((k.layer == nullptr && k.text == nullptr) || layers == nullptr || !layers->IsArray()) continue;
     for (Value& layer : layers->GetArray()) {
       const Value base = layerBase(layer, k, allocator);
       underlay(&layer, {orNull(base)}, allocator);

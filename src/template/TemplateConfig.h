@@ -18,7 +18,9 @@ bool usesTemplateConfig(const rapidjson::Value& root);
 // the root's `config` (which wins over the theme). Per object, lowest first: `text` (every text
 // block), then `title` (figure title) or `legendElement` (legend element labels and icons),
 // `axis` then `axisX`/`axisY` (the four axes of every panel), `panel`, `legend`, `figure`,
-// `layer.<type>` (the style, stats and config of every layer of that type). Objects merge key by
+// `layer.<type>` (the style, stats and config of every layer of that type). The `text` kind also
+// reaches colour-bar tick labels and, for its font and colour only, text layers' styles (beneath
+// `layer.text.style`). Objects merge key by
 // key; anything else (arrays included) replaces. A template without panels gets one, so that the
 // defaults reach the panel every figure draws. Values of the wrong JSON type are left where they
 // are, for the compiler to report at their paths.

@@ -1,9 +1,14 @@
 #include "template/Themes.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "template/JsonText.h"
 #include "template/MessageText.h"
@@ -42,20 +47,43 @@ std::string foldedThemeName(std::string_view text) {
   return out;
 }
 
-std::string readThemeFile(const std::string& path, std::string_view operation) {
-  const auto unable = [&] {
-    return std::runtime_error(std::string(operation) + ": unable to open theme file " + quotedForMessage(path) +
-                              " at 'theme'");
-  };
-  if (path.find('\0') != std::string::npos) throw unable();
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) throw unable();
-  std::string content;
-  char chunk[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) content.append(chunk, n);
-  if (std::ferror(file.get())) throw unable();  // a directory opens but cannot be read
+// A theme is a small JSON object; anything larger is no theme file.
+constexpr std::size_t kMaxThemeFileBytes = std::size_t{64} << 20;
+
+// Regular files only, opened without blocking, so that a FIFO or device never stalls the render.
+std::string readRegularFile(const std::string& path) {
+  if (path.find('\0') != std::string::npos) throw std::runtime_error("bad path");
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw std::runtime_error("cannot open");
+  const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > kMaxThemeFileBytes) {
+    throw std::runtime_error("not a theme file");
+  }
+  std::string content(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("cannot read");
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  content.resize(done);
   return content;
+}
+
+std::string readThemeFile(const std::string& path, std::string_view operation, const ThemeFileReader& read) {
+  try {
+    return read ? read(path) : readRegularFile(path);
+  } catch (const std::exception&) {
+    // Nothing about why: a template must not learn what exists outside its files.
+    throw std::runtime_error(std::string(operation) + ": unable to open theme file " + quotedForMessage(path) +
+                             " at 'theme'");
+  }
 }
 
 }  // namespace
@@ -72,7 +100,8 @@ bool isThemeFile(std::string_view text) {
   return tail == ".json";
 }
 
-rapidjson::Document themeConfig(const rapidjson::Value& root, std::string_view operation) {
+rapidjson::Document themeConfig(const rapidjson::Value& root, std::string_view operation,
+                                const ThemeFileReader& read) {
   rapidjson::Document config(rapidjson::kObjectType);
   if (!root.IsObject()) return config;
   const auto it = root.FindMember("theme");
@@ -82,7 +111,7 @@ rapidjson::Document themeConfig(const rapidjson::Value& root, std::string_view o
   if (isThemeFile(text)) {
     const std::string path(text);
     rapidjson::Document parsed =
-        parseJson(readThemeFile(path, operation), JsonSource{operation, "theme file " + quotedForMessage(path), false});
+        parseJson(readThemeFile(path, operation, read), JsonSource{operation, "theme file " + quotedForMessage(path), false});
     if (!parsed.IsObject()) {
       throw std::runtime_error(std::string(operation) + ": theme file " + quotedForMessage(path) +
                                " must hold a JSON object");

@@ -5,6 +5,7 @@
 #include "template/CloseMatches.h"
 #include "template/JsonLimits.h"
 #include "template/JsonText.h"
+#include "template/LayerTypes.h"
 #include "template/MessageText.h"
 #include "template/Normalize.h"
 
@@ -25,7 +26,7 @@ bool isTextBlock(const Value& defaults) { return defaults.HasMember("fontFamily"
 // What the entries of "fonts" and "datasets" may hold; null: nothing under them is checked
 // (a dataset schema names the user's own fields).
 constexpr std::string_view kFontEntryKeys = R"({"family":null,"path":null,"weight":null,"style":null})";
-constexpr std::string_view kDatasetEntryKeys = R"({"name":null,"schema":null})";
+constexpr std::string_view kDatasetEntryKeys = R"({"name":null,"schema":null,"missing":null})";
 
 // The keys `config` may hold: each kind takes the keys of the objects it gives defaults to.
 rapidjson::Document configKeys(const DefaultDocuments& d) {
@@ -134,13 +135,9 @@ class Walker {
       if (!type->value.IsString()) return &kUnchecked;
       typeText = keyOf(type->value);
     }
-    const bool scatter = typeText == "scatter";
-    if (!scatter && typeText != "histogram") return &kUnchecked;
-    using Id = DefaultDocumentId;
-    if (part == "mapping") return &defaults_[scatter ? Id::scatterMapping : Id::histogramMapping];
-    if (part == "style") return &defaults_[scatter ? Id::scatterStyle : Id::histogramStyle];
-    if (part == "stats") return &defaults_[scatter ? Id::scatterStats : Id::histogramStats];
-    return &defaults_[scatter ? Id::scatterConfig : Id::histogramConfig];
+    const LayerTypeRow* row = findLayerType(typeText);
+    if (row == nullptr) return &kUnchecked;
+    return &defaults_[layerPartDocument(*row, part)];
   }
 
   static bool isKnownTextKey(const Value& defaults, std::string_view key) {

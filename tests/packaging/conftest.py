@@ -1,10 +1,13 @@
 """Shared helpers: the built distributions, fresh venvs, and the examples rendered by an install.
 
 The distributions come from `make sdist` and `make wheel` (`make test-packaging` makes both)."""
+import hashlib
 import pathlib
 import subprocess
 
+import numpy as np
 import pytest
+from PIL import Image
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DIST = ROOT / "dist"
@@ -56,5 +59,14 @@ def render_installed_examples(python, out):
 def assert_examples_match_golden(python, out):
     written = render_installed_examples(python, out)
     assert [p.name for p in written] == sorted(p.name for p in GOLDEN.glob("*.png"))
+    digests = render_all_digests()
     for png in written:
-        assert png.read_bytes() == (GOLDEN / png.name).read_bytes(), png.name
+        with Image.open(png) as ours, Image.open(GOLDEN / png.name) as golden:
+            assert np.array_equal(np.asarray(ours), np.asarray(golden)), png.name
+        assert hashlib.sha256(png.read_bytes()).hexdigest() == digests[png.name], png.name
+
+
+def render_all_digests():
+    """The digests make golden stored for the example PNGs (examples/render_all.py's list)."""
+    lines = (GOLDEN / "encoded.sha256").read_text().splitlines()
+    return {name: digest for digest, name in (line.split("  ", 1) for line in lines)}

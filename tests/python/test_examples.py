@@ -1,10 +1,13 @@
-"""The example figures, rendered and compared byte for byte with the stored images.
+"""The example figures, rendered and compared pixel for pixel with the stored images, and their
+PNG bytes with the digests of the stored list (the same bytes on every run, thread and build).
 
-After an intended change of the output, refresh them with
+After an intended change of the output, refresh both with
     make golden
 and look at the new pictures before committing them. When only the encoding changes, the
-pixel comparison below must still pass against the old images first.
+pixel comparison below must pass against the old images first.
 """
+import concurrent.futures
+import hashlib
 import pathlib
 import sys
 
@@ -19,11 +22,15 @@ import render_all  # noqa: E402
 GOLDEN = ROOT / "examples" / "golden"
 
 
-@pytest.mark.parametrize("template", render_all.examples(), ids=lambda p: p.stem)
-def test_example_matches_golden_image(template, tmp_path):
-    out = tmp_path / f"{template.stem}.png"
-    render_all.load_example(template).write_png(str(out))
-    assert out.read_bytes() == (GOLDEN / out.name).read_bytes()
+def test_example_bytes_are_the_stored_ones_on_every_run_and_thread():
+    templates = render_all.examples()
+    plots = [render_all.load_example(t) for t in templates]
+    serial = [p.to_png() for p in plots]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        at_once = list(pool.map(lambda p: p.to_png(), plots + plots))
+    assert at_once == serial + serial
+    digests = {f"{t.stem}.png": hashlib.sha256(png).hexdigest() for t, png in zip(templates, serial)}
+    assert digests == render_all.stored_digests(GOLDEN)
 
 
 # Decoded by an independent PNG reader: the pixels, whatever the compression.

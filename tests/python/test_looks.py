@@ -2,6 +2,7 @@
 output takes from the figure (antialias, dpi), end to end."""
 import io
 import json
+import os
 import struct
 
 import pytest
@@ -74,6 +75,26 @@ def test_bad_themes(make_plot, theme, message):
     with pytest.raises(RuntimeError) as e:
         drawn(make_plot, template(theme=theme)).get_commands()
     assert str(e.value) == message
+
+
+def test_theme_files_keep_to_the_font_root_and_to_regular_files(make_plot, tmp_path):
+    root = tmp_path / "fonts"
+    root.mkdir()
+    (root / "mine.json").write_text(json.dumps({"axis": {"tickCount": 2}}))
+    (tmp_path / "outside.json").write_text("{}")
+    os.mkfifo(tmp_path / "pipe.json")
+    plot = drawn(make_plot, template(theme="mine.json")).set_font_root(str(root))
+    assert texts(plot) == texts(drawn(make_plot, template(theme=str(root / "mine.json"))))
+    assert texts(plot) != texts(drawn(make_plot, template()))
+    for theme in ("../outside.json", str(tmp_path / "outside.json"), "nothing.json"):
+        plot.set("theme", theme)
+        with pytest.raises(RuntimeError) as e:
+            plot.get_commands()
+        assert str(e.value) == f"compileTemplateToSpec: unable to open theme file '{theme}' at 'theme'"
+    # Without a root the path is the system's, but a FIFO is never waited on.
+    fifo = drawn(make_plot, template(theme=str(tmp_path / "pipe.json")))
+    with pytest.raises(RuntimeError, match="unable to open theme file"):
+        fifo.get_commands()
 
 
 @pytest.mark.parametrize("content, message", [
@@ -227,3 +248,64 @@ def test_a_legend_from_a_layer_lists_its_categories_with_its_icon(make_plot):
     with pytest.raises(RuntimeError) as e:
         plot.get_commands()
     assert str(e.value) == "compileTemplateToSpec: legend source 'missing' names no layer at 'figure.legends[0].from'"
+
+
+def test_config_reaches_every_layer_type_and_colour_bar():
+    layers = [{"type": t} for t in ("line", "area", "rule", "text", "heatmap")]
+    legends = [{"kind": "colorBar"}, {"legendElements": [{}]}]
+    doc = complete({"config": {
+        "text": {"fontFamily": "Serif", "fontSize": 15, "color": "#123456", "overflow": "wrap"},
+        "axis": {"grid": False},
+        "layer": {"line": {"style": {"strokeWidth": 3}}, "area": {"style": {"fillOpacity": 0.2}},
+                  "rule": {"style": {"strokeColor": "#010203"}}, "text": {"style": {"fontSize": 11}},
+                  "heatmap": {"style": {"scheme": "magma"}, "config": {"binCountX": 7}}}},
+        "figure": {"legends": legends},
+        "panels": [{"layers": layers}]})
+    line, area, rule, text, heatmap = doc["panels"][0]["layers"]
+    assert line["style"]["strokeWidth"] == 3 and area["style"]["fillOpacity"] == 0.2
+    assert rule["style"]["strokeColor"] == "#010203"
+    assert [heatmap["style"]["scheme"], heatmap["config"]["binCountX"]] == ["magma", 7]
+    # A text layer takes the font and colour of every text, under its own type's values; the
+    # text-block keys it has no use for stay out of it.
+    assert {k: text["style"][k] for k in ("fontFamily", "fontSize", "color")} == {
+        "fontFamily": "Serif", "fontSize": 11, "color": "#123456"}
+    assert "overflow" not in text["style"]
+    bar, elements = doc["figure"]["legends"]
+    assert [bar["colorBar"]["tickLabel"]["fontSize"], bar["colorBar"]["tickLabel"]["overflow"]] == [15, "wrap"]
+    assert elements["legendElements"][0]["label"]["fontFamily"] == "Serif"
+    assert [doc["panels"][0][a]["grid"] for a in ("xAxis", "yAxis")] == [False, False]
+
+
+def test_the_clean_theme_draws_text_and_line_layers(make_plot):
+    text = {"type": "text", "dataset": "d", "mapping": {"x": {"field": "x"}, "y": {"field": "y"},
+                                                        "text": {"field": "x"}}, "config": {"format": "{:.0%}"}}
+    line = {"type": "line", "dataset": "d", "mapping": {"x": {"field": "x"}, "y": {"field": "y"}}}
+    t = template(None, [line, text], theme="clean", config={"text": {"fontSize": 17}})
+    plot = drawn(make_plot, t, x=(0.25, 0.5, 0.75), y=(1.0, 2.0, 3.0))
+    commands = plot.get_commands()["commands"]
+    labels = [c for c in commands if c["type"] == "text" and c["text"] in ("25%", "50%", "75%")]
+    assert [c["text"] for c in labels] == ["25%", "50%", "75%"]
+    assert {c["font_size"] for c in labels} == {17.0}
+    assert any(c["type"] == "polyline" and len(c["points"]) == 3 for c in commands)
+
+
+def test_legends_from_line_and_heatmap_layers(make_plot):
+    line = {"type": "line", "id": "lines", "dataset": "d",
+            "mapping": {"x": {"field": "x"}, "y": {"field": "y"}, "series": {"field": "s", "colorMapping-line": {
+                "categories": ["up", "down"], "values": ["#1b9e77", "#d95f02"]}}},
+            "style": {"strokeWidth": 3, "dash": [4, 2]}}
+    t = template(None, [line], figure={"legends": [{"visible": True, "from": "lines"}]})
+    t["datasets"][0]["schema"]["s"] = "string"
+    doc = json.loads(_tarquell.get_complete_json(json.dumps(t)))
+    assert doc["figure"]["legends"][0]["from"] == "lines"
+    plot = drawn(make_plot, t, x=(1, 2, 3, 4), y=(1, 2, 2, 1)).with_data("d.s", ["up", "up", "down", "down"])
+    assert texts(plot)[-3:-1] == ["up", "down"]
+    samples = [c for c in plot.get_commands()["commands"] if c["type"] == "polyline" and c["width"] == 3.0
+               and len(c["points"]) == 2]
+    assert {c["color"] for c in samples} == {(0x1b, 0x9e, 0x77, 255), (0xd9, 0x5f, 0x02, 255)}
+    heat = {"type": "heatmap", "id": "cells", "dataset": "d", "mapping": {"x": {"field": "x"}, "y": {"field": "y"}}}
+    plot.set("panels[0].layers", [heat]).set("figure.legends[0].from", "cells")
+    with pytest.raises(RuntimeError) as e:
+        plot.get_commands()
+    assert str(e.value) == ("compileTemplateToSpec: legend source 'cells' is a heatmap layer, whose colours a "
+                            "colorBar legend shows, at 'figure.legends[0].from'")

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <utility>
 #include <stdexcept>
 #include <string>
 
@@ -142,7 +143,21 @@ std::vector<Canvas> mixedCanvases() {
   return canvases;
 }
 
-TEST(PngEncoding, SameBytesAsStbWithTheSameDeflateAndDecodesToTheCanvas) {
+Canvas decodeMemory(const std::vector<std::uint8_t>& png) {
+  int w = 0, h = 0, n = 0;
+  stbi_uc* back = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);
+  Canvas decoded;
+  if (!back) return decoded;
+  decoded.width = w;
+  decoded.height = h;
+  decoded.pixels.assign(back, back + static_cast<std::size_t>(w) * h * 4);
+  stbi_image_free(back);
+  return decoded;
+}
+
+const PngOptions kLibdeflate{PngCompressor::Libdeflate, {}};
+
+TEST(PngEncoding, TheLibdeflateSwitchWritesStbsBytesWithTheSameDeflate) {
   int filtersSeen[5] = {};
   for (const Canvas& c : mixedCanvases()) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
@@ -151,24 +166,9 @@ TEST(PngEncoding, SameBytesAsStbWithTheSameDeflateAndDecodesToTheCanvas) {
     ASSERT_NE(ref, nullptr);
     const std::vector<std::uint8_t> expected(ref, ref + length);
     std::free(ref);
-    const std::vector<std::uint8_t> png = encodePng(c);
-    EXPECT_EQ(png, expected);
-    // Filtered in the canvas's own buffer: with no byte to spare, and with one per row.
-    EXPECT_EQ(encodePng(Canvas(c)), expected);
-    Canvas roomy = c;
-    roomy.pixels.reserve(c.pixels.size() + static_cast<std::size_t>(c.height));
-    EXPECT_EQ(encodePng(std::move(roomy)), expected);
-    EXPECT_TRUE(roomy.pixels.empty());
-
-    int w = 0, h = 0, n = 0;
-    stbi_uc* back = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);
-    ASSERT_NE(back, nullptr);
-    Canvas decoded;
-    decoded.width = w;
-    decoded.height = h;
-    decoded.pixels.assign(back, back + static_cast<std::size_t>(w) * h * 4);
-    stbi_image_free(back);
-    EXPECT_EQ(firstDifference(decoded, c), "");
+    EXPECT_EQ(encodePng(c, kLibdeflate), expected);
+    EXPECT_EQ(encodePng(Canvas(c), kLibdeflate), expected);
+    EXPECT_EQ(firstDifference(decodeMemory(expected), c), "");
 
     const std::size_t rowBytes = static_cast<std::size_t>(c.width) * 4 + 1;
     std::vector<std::uint8_t> filtered(rowBytes * static_cast<std::size_t>(c.height));
@@ -177,6 +177,60 @@ TEST(PngEncoding, SameBytesAsStbWithTheSameDeflateAndDecodesToTheCanvas) {
     for (std::size_t y = 0; y < static_cast<std::size_t>(c.height); ++y) ++filtersSeen[filtered[y * rowBytes]];
   }
   for (int f = 0; f < 5; ++f) EXPECT_GT(filtersSeen[f], 0) << "filter " << f << " never chosen";
+}
+
+TEST(PngEncoding, DecodesToTheCanvasWhereverTheRowsAreFiltered) {
+  for (const Canvas& c : mixedCanvases()) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const std::vector<std::uint8_t> png = encodePng(c);
+    EXPECT_EQ(firstDifference(decodeMemory(png), c), "");
+    // Filtered in the canvas's own buffer: with no byte to spare, and with one per row.
+    EXPECT_EQ(encodePng(Canvas(c)), png);
+    Canvas roomy = c;
+    roomy.pixels.reserve(c.pixels.size() + static_cast<std::size_t>(c.height));
+    EXPECT_EQ(encodePng(std::move(roomy)), png);
+    EXPECT_TRUE(roomy.pixels.empty());
+  }
+}
+
+// Rows of one pixel, a row as wide as most canvases, one colour, and noise: the worst case for
+// compression stays within the stored size plus a few bytes per 64 KiB.
+TEST(PngEncoding, ThinUniformAndNoisyCanvasesStayValidAndBounded) {
+  std::mt19937 gen(8);
+  Canvas noise = makeCanvas(640, 480);
+  for (auto& b : noise.pixels) b = static_cast<std::uint8_t>(gen());
+  const std::vector<std::pair<std::string, Canvas>> cases = {
+      {"tall", makeCanvas(1, 1 << 18, Rgba{9, 8, 7, 6})}, {"wide", makeCanvas(1 << 18, 1, Rgba{1, 2, 3, 4})},
+      {"uniform", makeCanvas(1200, 800)},                 {"noise", noise}};
+  for (const auto& [name, c] : cases) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> png = encodePng(c);
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(firstDifference(decodeMemory(png), c), "");
+    const std::size_t filtered = c.pixels.size() + static_cast<std::size_t>(c.height);
+    EXPECT_LE(png.size(), 8 + 25 + 12 + 12 + 6 + filtered + 5 * (filtered / 65535 + 1));
+    // A run costs a few bits per longest match (258 bytes): about 6 kB for this canvas.
+    if (name == "uniform") {
+      EXPECT_LT(png.size(), filtered / 500);
+    }
+  }
+}
+
+TEST(PngEncoding, ExtraChunksComeBetweenTheHeaderAndTheImageData) {
+  const Canvas c = makeCanvas(3, 2, Rgba{10, 20, 30, 255});
+  PngOptions options;
+  options.beforeImageData.push_back({{'p', 'H', 'Y', 's'}, {0, 0, 11, 19, 0, 0, 11, 19, 1}});
+  const std::vector<std::uint8_t> png = encodePng(c, options);
+  const std::vector<std::uint8_t> plain = encodePng(c);
+  ASSERT_EQ(png.size(), plain.size() + 12 + 9);
+  const std::string text(png.begin(), png.end());
+  EXPECT_EQ(text.find("IHDR"), 12u);
+  EXPECT_EQ(text.find("pHYs"), 37u);
+  EXPECT_EQ(text.substr(33, 4), std::string("\0\0\0\x09", 4));
+  EXPECT_LT(text.find("pHYs"), text.find("IDAT"));
+  EXPECT_EQ(firstDifference(decodeMemory(png), c), "");
+  // The rest of the file is the plain one's.
+  EXPECT_TRUE(std::equal(png.begin() + 33 + 21, png.end(), plain.begin() + 33));
 }
 
 TEST_F(PngOutput, ReplacesAnExistingFileWhole) {

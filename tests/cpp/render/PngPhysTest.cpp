@@ -19,30 +19,20 @@ TEST(PngPhys, PixelsPerMetre) {
   for (const auto& [dpi, ppm] : cases) EXPECT_EQ(pixelsPerMetre(dpi), ppm) << dpi;
 }
 
-TEST(PngPhys, ChunkBytes) {
-  // 3780 = 0x0EC4 per metre on both axes, unit 1; the CRC of "pHYs" and its data.
-  const std::array<std::uint8_t, 21> expected = {0, 0, 0, 9, 'p', 'H', 'Y', 's', 0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4,
-                                                 1, 0x95, 0x2B, 0x0E, 0x1B};
-  EXPECT_EQ(physChunk(3780), expected);
-}
-
-TEST(PngPhys, InsertedAfterTheHeaderOnly) {
+TEST(PngPhys, WrittenAfterTheHeaderOnly) {
   const Canvas canvas{4, 3, std::vector<std::uint8_t>(4 * 3 * 4, 200)};
   const std::vector<std::uint8_t> plain = encodePng(canvas);
-  std::vector<std::uint8_t> png = plain;
-  insertPhysChunk(png, 96);
+  const std::vector<std::uint8_t> png = encodePng(canvas, withPhys(96));
   ASSERT_EQ(png.size(), plain.size() + 21);
   EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + 33, png.begin()));
-  const auto chunk = physChunk(3780);
+  // 3780 = 0x0EC4 per metre on both axes, unit 1; the CRC of "pHYs" and its data.
+  const std::array<std::uint8_t, 21> chunk = {0, 0, 0, 9, 'p', 'H', 'Y', 's', 0, 0, 0x0E, 0xC4, 0, 0, 0x0E, 0xC4,
+                                              1, 0x95, 0x2B, 0x0E, 0x1B};
   EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), png.begin() + 33));
   EXPECT_TRUE(std::equal(plain.begin() + 33, plain.end(), png.begin() + 54));
-  // Not a PNG, or no resolution to record: left alone.
-  std::vector<std::uint8_t> other = {1, 2, 3};
-  insertPhysChunk(other, 96);
-  EXPECT_EQ(other, (std::vector<std::uint8_t>{1, 2, 3}));
-  std::vector<std::uint8_t> same = plain;
-  insertPhysChunk(same, 0);
-  EXPECT_EQ(same, plain);
+  // No resolution to record: the plain bytes.
+  EXPECT_EQ(encodePng(canvas, withPhys(0)), plain);
+  EXPECT_FALSE(physChunk(NAN).has_value());
 }
 
 }  // namespace

@@ -101,9 +101,9 @@ TEST(AxisDomains, HistogramCountAxisFromItsLargestBin) {
   expectDomain(d.domains[kX], -kPad * 39, kPad * 39 + 39);
   expectDomain(d.domains[kY], 0, kPad * 40 + 40);
   EXPECT_NEAR(d.domains[kY].max, 42, 1e-6);
-  ASSERT_EQ(d.histograms.size(), 1u);
-  EXPECT_EQ(d.histograms.count(1), 1u);  // keyed by layer index
-  EXPECT_EQ(d.histograms.at(1).maxValue, 40);
+  ASSERT_EQ(d.prepared.size(), 1u);
+  EXPECT_EQ(d.prepared.count(1), 1u);  // keyed by layer index
+  EXPECT_EQ(std::get<HistogramPrecompute>(d.prepared.at(1)).maxValue, 40);
 
   PanelData horizontal;
   horizontal.addHistogram(values, HistogramDataAxis::y, 1);

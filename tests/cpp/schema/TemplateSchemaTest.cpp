@@ -25,6 +25,8 @@ void parseAs(std::string_view name, std::string_view text) {
   else if (name == "legend placement") parseLegendPlacement(text);
   else if (name == "figure title placement") parseFigureTitlePlacement(text);
   else if (name == "histogram value mode") parseHistogramValueMode(text);
+  else if (name == "color scheme") parseColorScheme(text);
+  else if (name == "color scale") parseColorScaleKind(text);
   else if (name == "axis role") parseAxisRoleAt(text, "p");
   else if (name == "histogram data axis") parseHistogramDataAxisAt(text, "p");
   else if (name == "dataset field type") parseFieldTypeAt(text, "p");
@@ -59,7 +61,7 @@ TEST(EnumVocabularies, ListExactlyWhatTheirParsersAccept) {
       ++seen;
     }
   }
-  EXPECT_EQ(seen, 14);
+  EXPECT_EQ(seen, 16);
 }
 
 std::string compact(const rapidjson::Value& v) {
@@ -105,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"/$defs/scatterLayer/properties/zIndex", "maximum", "2147483647"},
         KeyCase{"/$defs/scatterLayer/properties/opacity", "type", R"("number")"},
         KeyCase{"/$defs/legend/properties/box/properties/x", "type", R"(["number","null"])"},
-        KeyCase{"/$defs/panel/properties/xAxis/properties/tickValues", "items", R"({"type":"number"})"},
+        // Numbers, and ISO 8601 texts for time axes.
+        KeyCase{"/$defs/panel/properties/xAxis/properties/tickValues", "items", R"({"type":["number","string"]})"},
         KeyCase{"/$defs/panel/properties/xAxis/properties/tickCount", "maximum", "10000"},
         KeyCase{"/$defs/histogramLayer/properties/config/properties/binCount", "maximum", "100000"},
         KeyCase{"/$defs/histogramLayer/properties/config/properties/binCount", "minimum", "1"},

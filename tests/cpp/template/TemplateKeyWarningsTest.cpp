@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                 R"("figure":{"legends":[{"legendElements":[{"iconColour":"#000"}]}]}})",
                 {"unknown template key 'panels[1].xAxis.gridColour'; did you mean 'gridColor', 'tickColor' or "
                  "'lineColor'?",
-                 "unknown template key 'figure.legends[0].legendElements[0].iconColour'; did you mean 'iconColor'?"}},
+                 "unknown template key 'figure.legends[0].legendElements[0].iconColour'; did you mean 'iconColor' or "
+                 "'iconStrokeColor'?"}},
         // A layer's parts follow its type; a key of the other type is unknown.
         KeyCase{"LayerPartsByType",
                 R"({"panels":[{"layers":[{"type":"histogram","config":{"binCount":3,"jitterX":1}},)"
