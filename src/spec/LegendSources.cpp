@@ -76,6 +76,7 @@ SourceKind sourceKindOf(std::string_view type, std::string_view path, std::strin
   if (type == "histogram") return {"color", "colorMapping-histogram", "fillColor", d.histogramStyle.fillColor, "square"};
   if (type == "line") return {"series", "colorMapping-line", "strokeColor", d.line.strokeColor, "line"};
   if (type == "area") return {"series", "colorMapping-area", "fillColor", d.area.fillColor, "swatch"};
+  if (type == "bar") return {"series", "colorMapping-bar", "fillColor", d.bar.fillColor, "swatch"};
   if (type == "rule") return {"", "", "strokeColor", d.rule.strokeColor, "line"};
   if (type == "text") return {"", "", "color", d.text.style.color, "swatch"};
   if (type == "heatmap") {

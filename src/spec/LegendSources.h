@@ -11,7 +11,7 @@ bool usesLegendSources(const rapidjson::Value& root);
 // A copy of the template in which every legend with `from` holds one element per colour category
 // of that layer (label: the category; icon in the category's colour: a scatter layer's marker
 // shape, a square for a histogram, a line sample in the line's width and dash for a line (its
-// series) or rule layer, a swatch for an area (its series) or text layer), or one element for the
+// series) or rule layer, a swatch for an area or bar (its series) or text layer), or one element for the
 // whole layer (label: its id; its own colour) when it maps no colour categories; then its own
 // hand-written elements. The layers are looked up in `layerSource` (the template with its config
 // applied, so that their defaults show). Throws std::runtime_error

@@ -222,6 +222,19 @@ def test_png_and_svg_draw_the_bars(make_plot, tmp_path):
     assert_agrees(plot, tmp_path)
 
 
+def test_a_legend_from_a_bar_layer_shows_a_swatch_per_series(make_plot):
+    colors = {"categories": ["p", "q"], "values": ["#1b9e77", "#d95f02"]}
+    t = template(layer={"id": "sales", "mapping": {"series": {"field": "s", "colorMapping-bar": colors}}},
+                 width=300, height=200)
+    t["figure"]["legends"] = [{"visible": True, "overlay": False, "from": "sales"}]
+    plot = make_plot(t).with_data("d.c", ["a", "a"]).with_data("d.s", ["p", "q"]).with_data("d.v", [1.0, 2.0])
+    commands = plot.get_commands()["commands"]
+    assert [c["text"] for c in commands if c["type"] == "text"][-2:] == ["p", "q"]
+    fills = [c["fill"] for c in commands if c["type"] == "rect"]
+    # The two bars, then the legend's frame and its two swatches in the series' colours.
+    assert fills[-2:] == [(0x1b, 0x9e, 0x77, 255), (0xd9, 0x5f, 0x02, 255)]
+
+
 @pytest.mark.parametrize("layer,x_axis,y_axis,message", [
     ({"config": {"arrange": "pile"}}, {}, {}, f"resolvePlotIR: unsupported bar arrange 'pile' at '{LAYER}.config.arrange'"),
     ({}, {"categoryOrder": "random"}, {},
