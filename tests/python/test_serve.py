@@ -300,11 +300,11 @@ def test_work_budget_refuses_a_costly_template_and_the_server_goes_on(folders):
     costly = {"template": dict(SCATTER, figure={"width": 2000, "height": 2000}), "data": {
         "d.x": [float(i) for i in range(2000)], "d.y": [float(i) for i in range(2000)]}}
     costly["template"]["panels"] = [{"layers": [dict(SCATTER["panels"][0]["layers"][0], style={"markerSize": 500})]}]
-    with Server("--workers", 1, "--font-dir", root, "--template-dir", templates, "--max-work", 10**6) as server, \
+    with Server("--workers", 1, "--font-dir", root, "--template-dir", templates, "--max-work", 10**7) as server, \
             httpx.Client(base_url=server.url, timeout=60) as client:
         refused = post(client, costly)
         assert refused.status_code == 422
-        assert "render work budget exceeded (1000000 units)" in refused.json()["error"]
+        assert "render work budget exceeded (10000000 units)" in refused.json()["error"]
         assert refused.elapsed.total_seconds() < 5  # on a busy machine; unbounded, it takes minutes
         assert post(client, {"template": "scatter", "data": DATA}).status_code == 200
         assert 'tarquell_errors_total{kind="budget"} 1' in client.get("/metrics").text

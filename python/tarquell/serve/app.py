@@ -7,6 +7,7 @@ the interpreter lock for the render itself.
 from __future__ import annotations
 
 import asyncio
+import dataclasses
 import contextlib
 import logging
 import math
@@ -101,8 +102,9 @@ class Service:
 
     def warm_up(self) -> None:
         """One tiny render, so the first request finds the fonts loaded, and a server whose
-        fonts or engine do not work never reports ready."""
-        rendering.render(rendering.Request(WARM_UP), self.settings)
+        fonts or engine do not work never reports ready. Our own template: the budget meant for
+        requests does not apply to it."""
+        rendering.render(rendering.Request(WARM_UP), dataclasses.replace(self.settings, max_work=None))
 
 
 def _matches(header: str, tag: str) -> bool:
