@@ -95,6 +95,12 @@ HeldColumn fromNumpyArray(py::handle data, const ColumnContext& context) {
   // Texts (the categories of a band axis) as str arrays or object arrays of str; str arrays that
   // NumPy can cast to numbers stay numbers, as they always were.
   if (kind == 'U' || (kind == 'O' && holdsTexts(array))) {
+    if (context.keepMissing && isMaskedArray(data)) {
+      // Masked texts become None, kept marked as missing like the nulls of other libraries.
+      const py::object ma = importedModule("numpy.ma");
+      const py::array objects = ma.attr("filled")(ma.attr("asarray")(data).attr("astype")("object"), py::none());
+      return fromLibraryArray(objects, context);
+    }
     refuseMasked(data, context);
     if (kind == 'U') {
       try {

@@ -154,12 +154,14 @@ def test_missing_strings_kept_under_skip_survive_copies_and_stop_a_render_under_
                             "missing values")
 
 
-def test_masked_string_arrays_name_their_first_masked_element(make_plot):
-    # A text has no NaN to stand for a missing value, so even the skip policy refuses it.
-    plot = make_plot(scatter("skip", color=True))
+@pytest.mark.parametrize("dtype", [object, str])
+def test_masked_string_arrays_follow_the_policy(make_plot, dtype):
+    g = np.ma.array(np.array(G, dtype=dtype), mask=[0, 1, 0, 0, 0])
     with pytest.raises(TypeError) as e:
-        plot.with_data("d.g", np.ma.array(np.array(G, dtype=object), mask=[0, 1, 0, 0, 0]))
+        make_plot(scatter(color=True)).with_data("d.g", g)
     assert str(e.value) == "with_data() column 'd.g' has a missing value at row 1"
+    plot = make_plot(scatter("skip", color=True)).with_data("d.x", X).with_data("d.y", Y).with_data("d.g", g)
+    assert rendered(plot)[1] == [left_out(1, 5, "'g'")]
 
 
 def test_with_dataset_follows_the_policy(make_plot):
