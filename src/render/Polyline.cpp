@@ -136,6 +136,16 @@ std::optional<VisibleSteps> visibleSteps(const PixelRect& vis, PointF p, PointF 
   if (!(j >= 1.0f)) j = 1.0f;
   const StepDomain steps(j);
   VisibleSteps v{{p.x, dx, steps}, {p.y, dy, steps}};
+  // The centres are monotone, so when both end stamps lie inside every step does: the
+  // common case of a line within the plot needs no search.
+  const auto inside = [&](std::int64_t c, std::int64_t lo, std::int64_t hi) { return c >= lo && c <= hi; };
+  const std::int64_t last = steps.last();
+  if (inside(v.ax.at(0), vis.x0 - h, vis.x1 - 1 + h) && inside(v.ax.at(last), vis.x0 - h, vis.x1 - 1 + h) &&
+      inside(v.ay.at(0), vis.y0 - h, vis.y1 - 1 + h) && inside(v.ay.at(last), vis.y0 - h, vis.y1 - 1 + h)) {
+    v.a = 0;
+    v.b = last + 1;
+    return v;
+  }
   const IndexRange rx = stepsWithin(v.ax, vis.x0 - h, vis.x1 - 1 + h, 0, steps.last());
   const IndexRange ry = stepsWithin(v.ay, vis.y0 - h, vis.y1 - 1 + h, 0, steps.last());
   v.a = std::max(rx.begin, ry.begin);
