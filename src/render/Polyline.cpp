@@ -296,29 +296,36 @@ void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba c
     }
   };
 
+  // Stamp by stamp while that blends no more than a few times the pixels the stamps so far
+  // span; beyond, counting per pixel bounds the work by that box whatever the widths, steps
+  // and number of lines. Blending k stamps and then m more is blending k + m, so the stamps
+  // drawn before the switch stay, and later ones are counted in chunks that keep their
+  // memory bounded however many lines the run has. One pass: each segment's visible steps
+  // are found once.
   Plan plan;
-  forEachSegment([&](const VisibleSteps& v, std::int64_t h) { addToPlan(plan, v, vis, h); });
-  if (plan.stampPixels == 0.0) return;
-
-  // Stamp by stamp while that blends no more than a few times the pixels the stamps span;
-  // beyond, counting per pixel bounds the work by that box whatever the widths, steps and
-  // number of lines.
-  if (plan.stampPixels <= 4.0 * plan.boxPixels() + 65536.0) {
-    Painter painter(color);
-    forEachSegment([&](const VisibleSteps& v, std::int64_t h) { stampOneByOne(canvas, painter, vis, v, h); });
-    return;
-  }
-  // Blending k stamps and then m more is blending k + m, so the stamps are counted in
-  // chunks that keep their memory bounded however many lines the run has.
+  Painter painter(color);
+  bool counting = false;
   std::vector<Stamp> stamps;
-  forEachSegment([&](const VisibleSteps& v, std::int64_t h) {
-    collectStamps(stamps, v, vis, h);
-    if (stamps.size() >= kStampsPerPass) {
-      blendCounted(canvas, stamps, plan, color);
-      stamps.clear();
+  const auto flushCounted = [&] {
+    Plan box;
+    for (const Stamp& st : stamps) {
+      box.c0 = std::min<std::int64_t>(box.c0, st.x0), box.r0 = std::min<std::int64_t>(box.r0, st.y0);
+      box.c1 = std::max<std::int64_t>(box.c1, st.x1), box.r1 = std::max<std::int64_t>(box.r1, st.y1);
     }
+    blendCounted(canvas, stamps, box, color);
+    stamps.clear();
+  };
+  forEachSegment([&](const VisibleSteps& v, std::int64_t h) {
+    addToPlan(plan, v, vis, h);
+    if (!counting && plan.stampPixels <= 4.0 * plan.boxPixels() + 65536.0) {
+      stampOneByOne(canvas, painter, vis, v, h);
+      return;
+    }
+    counting = true;
+    collectStamps(stamps, v, vis, h);
+    if (stamps.size() >= kStampsPerPass) flushCounted();
   });
-  if (!stamps.empty()) blendCounted(canvas, stamps, plan, color);
+  if (!stamps.empty()) flushCounted();
 }
 
 void drawPolyline(Canvas& canvas, const std::vector<PointF>& points, Rgba color, float width,

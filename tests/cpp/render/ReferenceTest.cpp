@@ -368,6 +368,33 @@ TEST(MatchesReference, ManyLinesOfOneColour) {
   EXPECT_EQ(firstDifference(fast, ref), "");
 }
 
+// A run of one colour whose first lines are thin and whose later ones are wide: the
+// first are stamped one by one, then the run turns to counting per pixel, and the
+// translucent pixels hold every stamp exactly once either way.
+TEST(MatchesReference, RunTurningFromStampsToCounts) {
+  Random rnd(19);
+  constexpr int W = 60, H = 40;
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::vector<PointF>> points;
+    std::vector<float> widths;
+    const int thin = rnd.integer(1, 30), wide = rnd.integer(1, 4);
+    for (int i = 0; i < thin + wide; ++i) {
+      const float x = rnd.real(-10, W + 10), y = rnd.real(-10, H + 10);
+      points.push_back({{x, y}, {x + rnd.real(-30, 30), y + rnd.real(-30, 30)}, {rnd.real(-10, W + 10), y}});
+      widths.push_back(i < thin ? rnd.real(0.0f, 3.0f) : rnd.real(40.0f, 200.0f));
+    }
+    std::vector<PolylineRef> lines;
+    for (std::size_t i = 0; i < points.size(); ++i) lines.push_back({&points[i], widths[i]});
+    const Rgba color{200, 20, 10, static_cast<std::uint8_t>(rnd.integer(1, 90))};
+    const auto clip = rnd.clip(W, H);
+    Canvas fast = rnd.canvas(W, H);
+    Canvas ref = fast;
+    drawPolylines(fast, lines, color, clip);
+    for (std::size_t i = 0; i < points.size(); ++i) RefRaster::polyline(ref, points[i], color, widths[i], clip);
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round;
+  }
+}
+
 // Consecutive polylines of one colour are drawn as one run; colour changes and clip
 // changes split the runs, and the pixels are those of drawing every line in turn.
 TEST(MatchesReference, RunsOfPolylinesInACommandList) {
