@@ -54,6 +54,7 @@ std::vector<std::vector<std::uint32_t>> orderedSeriesRows(const SeriesRows& seri
                                                           bool byX) {
   std::vector<std::vector<std::uint32_t>> rows(series.count);
   const std::uint32_t n = static_cast<std::uint32_t>(x.size());
+  if (series.count == 1) rows[0].reserve(n);  // one series takes every row: no regrowth
   for (std::uint32_t r = 0; r < n; ++r) {
     if (byX && std::isnan(x[r])) continue;
     rows[series.seriesOfRow.empty() ? 0 : series.seriesOfRow[r]].push_back(r);
@@ -127,8 +128,10 @@ std::optional<ResolvedLayer> resolveLine(const LayerResolveInput& in, LayerPreco
     const auto flush = [&] {
       if (run.size() >= 2 && width > 0.0f) {
         PolylineCommand line{{}, color, width, LineCap::butt, LineJoin::bevel};
+        const std::size_t perRow = mode == StepMode::linear ? 1 : mode == StepMode::mid ? 3 : 2;
+        line.points.reserve(perRow * run.size());
         appendStepped(run, mode, line.points);
-        drawnLength += polylineLength(line.points);
+        if (!dash.empty()) drawnLength += polylineLength(line.points);  // only bounds the dash count
         group.commands.emplace_back(std::move(line));
       }
       run.clear();
