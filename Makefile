@@ -165,6 +165,9 @@ PNG_FUZZER := $(FUZZ_BUILD)/png_fuzzer
 PNG_SMOKE_SECONDS ?= 20
 PNG_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=65536
 PNG_SEEDS := $(FUZZ_BUILD)/png-seeds
+TZIF_FUZZER := $(FUZZ_BUILD)/tzif_fuzzer
+TZIF_SMOKE_SECONDS ?= 20
+TZIF_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=16384
 FONT_FUZZ_FLAGS := -rss_limit_mb=2048 -timeout=10 -max_len=65536
 # Seeds from the installed font packages, TrueType and CFF, cut down (fontTools) to the
 # characters the fuzzer lays out: a whole font is mostly glyphs it never reaches, and makes
@@ -177,7 +180,7 @@ fuzz-build: $(VENV)/.requirements
 	$(CMAKE) -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
 	  -DTARQUELL_BUILD_FUZZ=ON -DTARQUELL_BUILD_TESTS=OFF -DTARQUELL_BUILD_PYTHON=OFF
-	CCACHE_EXTRAFILES=$(abspath fuzz/ubsan_ignorelist.txt) $(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer png_fuzzer
+	CCACHE_EXTRAFILES=$(abspath fuzz/ubsan_ignorelist.txt) $(CMAKE) --build $(FUZZ_BUILD) --target pipeline_fuzzer font_fuzzer png_fuzzer tzif_fuzzer
 
 fuzz-font-seeds: $(VENV)/.requirements
 	mkdir -p $(FONT_SEEDS) $(FUZZ_BUILD)/font-corpus $(FUZZ_BUILD)/artifacts fuzz/font-regressions
@@ -211,6 +214,9 @@ fuzz-smoke: fuzz-build fuzz-font-seeds fuzz-png-seeds
 	$(FONT_SMOKE_RUN)
 	$(PNG_FUZZER) $(PNG_FUZZ_FLAGS) -max_total_time=$(PNG_SMOKE_SECONDS) -print_final_stats=1 \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/png-corpus $(PNG_SEEDS)
+	mkdir -p $(FUZZ_BUILD)/tzif-corpus
+	$(TZIF_FUZZER) $(TZIF_FUZZ_FLAGS) -max_total_time=$(TZIF_SMOKE_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/ $(FUZZ_BUILD)/tzif-corpus fuzz/tzif-seeds
 
 fuzz-smoke-fonts: fuzz-build fuzz-font-seeds
 	$(FONT_SMOKE_RUN)

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "DatetimeColumn.h"
+
 namespace py = pybind11;
 
 // The Arrow C data interface: an ABI that producers (pyarrow, polars, pandas) fill in.
@@ -56,7 +58,33 @@ struct ArrowType {
   ArrowValues values;
   bool dictionary = false;  // `values` then describe the dictionary; indices have `indexType`
   ArrowValues indexType = ArrowValues::int32;
+  std::int64_t unitNanos = 0;  // dates and timestamps: nanoseconds per stored unit; 0 otherwise
 };
+
+// Dates (days in int32, milliseconds in int64) and timestamps (int64 in s, ms, us or ns; the zone
+// after the colon does not change the instant).
+bool parseTime(std::string_view f, ArrowValues& values, std::int64_t& unitNanos) {
+  if (f == "tdD") {
+    values = ArrowValues::int32;
+    unitNanos = 86400 * std::int64_t{1000000000};
+    return true;
+  }
+  if (f == "tdm") {
+    values = ArrowValues::int64;
+    unitNanos = 1000000;
+    return true;
+  }
+  if (f.size() < 4 || f.substr(0, 2) != "ts" || f[3] != ':') return false;
+  switch (f[2]) {
+    case 's': unitNanos = 1000000000; break;
+    case 'm': unitNanos = 1000000; break;
+    case 'u': unitNanos = 1000; break;
+    case 'n': unitNanos = 1; break;
+    default: return false;
+  }
+  values = ArrowValues::int64;
+  return true;
+}
 
 bool parseValues(std::string_view format, ArrowValues& out) {
   static constexpr struct {
@@ -84,7 +112,7 @@ ArrowValues checkedValues(const char* format, const ColumnContext& context) {
   const std::string_view text = format == nullptr ? std::string_view() : std::string_view(format);
   ArrowValues values{};
   if (parseValues(text, values)) return values;
-  if (!text.empty() && text[0] == 't') throwDatesRefused(context);  // dates, times, timestamps, durations
+  if (text.starts_with("tD")) throwDurationsRefused(context);
   if (!text.empty() && text[0] == '+' && (text == "+s" || text == "+m")) {
     throwNotOneColumn(context, "a table of several columns (attach its columns one by one or use with_dataset())");
   }
@@ -98,7 +126,7 @@ ArrowType readType(const ArrowSchema& schema, const ColumnContext& context) {
     type.indexType = checkedValues(schema.format, context);
     type.values = checkedValues(schema.dictionary->format, context);
     if (type.indexType > ArrowValues::uint64) throwUnsupportedType(context, "Arrow dictionary index " + std::string(schema.format));
-  } else {
+  } else if (!(schema.format != nullptr && parseTime(schema.format, type.values, type.unitNanos))) {
     type.values = checkedValues(schema.format, context);
   }
   return type;
@@ -200,6 +228,17 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
     if (n > 0) throwMissingValue(context, firstRow);
     return;
   }
+  if (type.unitNanos != 0) {
+    column.instants.reserve(column.instants.size() + static_cast<std::size_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) {
+      const std::uint64_t row = firstRow + static_cast<std::uint64_t>(i);
+      if (isNull(array, i)) throwMissingValue(context, row);
+      const std::int64_t units = type.values == ArrowValues::int32 ? typedBuffer<std::int32_t>(array, 1)[i]
+                                                                   : typedBuffer<std::int64_t>(array, 1)[i];
+      column.instants.push_back(nanosFromUnits(units, type.unitNanos, row, context));
+    }
+    return;
+  }
   if (isString(type.values)) {
     column.strings.reserve(column.strings.size() + static_cast<std::size_t>(n));
   } else {
@@ -258,7 +297,8 @@ T* capsulePointer(py::handle capsule, const char* name) {
 
 HeldColumn startColumn(const ArrowType& type) {
   HeldColumn column;
-  column.kind = isString(type.values) ? ColumnKind::string : ColumnKind::number;
+  column.kind = type.unitNanos != 0 ? ColumnKind::datetime
+                                     : (isString(type.values) ? ColumnKind::string : ColumnKind::number);
   return column;
 }
 

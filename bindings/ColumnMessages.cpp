@@ -17,9 +17,14 @@ void throwMissingValue(const ColumnContext& context, std::uint64_t row) {
   throw pybind11::type_error(columnPrefix(context) + " has a missing value at row " + std::to_string(row));
 }
 
-void throwDatesRefused(const ColumnContext& context) {
-  throw pybind11::type_error(columnPrefix(context) +
-                             " holds dates or durations, which are not supported yet (no time axes)");
+void throwDurationsRefused(const ColumnContext& context) {
+  throw pybind11::type_error(columnPrefix(context) + " holds durations, which no axis shows");
+}
+
+void throwDateOutOfRange(const ColumnContext& context, std::uint64_t row) {
+  throw pybind11::value_error(columnPrefix(context) +
+                              " has a date outside the nanosecond range (years 1678 to 2261) at row " +
+                              std::to_string(row));
 }
 
 void throwUnsupportedType(const ColumnContext& context, std::string_view typeName) {

@@ -13,8 +13,11 @@ struct ColumnContext {
 
 // TypeError "<caller>() column '<field>' has a missing value at row <row>".
 [[noreturn]] void throwMissingValue(const ColumnContext& context, std::uint64_t row);
-// TypeError: dates and durations have no axis yet.
-[[noreturn]] void throwDatesRefused(const ColumnContext& context);
+// TypeError: durations have no axis.
+[[noreturn]] void throwDurationsRefused(const ColumnContext& context);
+// ValueError "<caller>() column '<field>' has a date outside the nanosecond range (years 1678 to
+// 2261) at row <row>".
+[[noreturn]] void throwDateOutOfRange(const ColumnContext& context, std::uint64_t row);
 // TypeError naming a type that is neither numeric nor string.
 [[noreturn]] void throwUnsupportedType(const ColumnContext& context, std::string_view typeName);
 // ValueError for data of two or more dimensions, or a whole table given as one column.

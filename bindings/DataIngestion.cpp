@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ArrowColumn.h"
+#include "DatetimeColumn.h"
 #include "template/MessageText.h"
 
 namespace py = pybind11;
@@ -34,8 +35,8 @@ std::string prefixed(const ColumnContext& context, const char* text) {
 
 char dtypeKind(const py::array& array) { return array.dtype().kind(); }
 
-void refuseDates(char kind, const ColumnContext& context) {
-  if (kind == 'M' || kind == 'm') throwDatesRefused(context);
+void refuseDurations(char kind, const ColumnContext& context) {
+  if (kind == 'm') throwDurationsRefused(context);
 }
 
 // Masked elements are never drawn: the first one is reported as a missing value.
@@ -58,7 +59,12 @@ HeldColumn holdFloat64(py::handle data, const ColumnContext& context) {
 }
 
 HeldColumn fromNumpyArray(py::handle data, const ColumnContext& context) {
-  refuseDates(dtypeKind(py::reinterpret_borrow<py::array>(data)), context);
+  const char kind = dtypeKind(py::reinterpret_borrow<py::array>(data));
+  refuseDurations(kind, context);
+  if (kind == 'M') {
+    refuseMasked(data, context);
+    return fromDatetimeArray(py::reinterpret_borrow<py::array>(data), context);
+  }
   HeldColumn column = holdFloat64(data, context);
   refuseMasked(data, context);
   return column;
@@ -184,7 +190,16 @@ HeldColumn convertSequence(ItemRules& rules, const Items& items, Py_ssize_t size
   const auto firstItem = items.at(0);
   PyObject* first = firstItem.ptr();
   checkPresent(rules, first, 0);
-  if (PyUnicode_Check(first)) {
+  if (isDateItem(first)) {
+    column.kind = ColumnKind::datetime;
+    column.instants.reserve(static_cast<std::size_t>(size));
+    appendDateItem(column.instants, firstItem, 0, rules.context);
+    for (Py_ssize_t i = 1; i < size; ++i) {
+      const auto item = items.at(i);
+      checkPresent(rules, item.ptr(), i);
+      appendDateItem(column.instants, item, static_cast<std::uint64_t>(i), rules.context);
+    }
+  } else if (PyUnicode_Check(first)) {
     column.kind = ColumnKind::string;
     column.strings = convertAll<std::string>(
         items, size, firstItem, [&](auto& c, py::handle h, Py_ssize_t row) { appendString(rules, c, h, row); });
@@ -208,9 +223,10 @@ HeldColumn fromObjectItems(PyObject** items, Py_ssize_t size, const ColumnContex
 // An ndarray that another library's object gave through __array__ or a typed buffer.
 HeldColumn fromLibraryArray(const py::array& array, const ColumnContext& context) {
   const char kind = dtypeKind(array);
-  refuseDates(kind, context);
+  refuseDurations(kind, context);
   if (array.ndim() != 1) throwNotOneColumn(context, std::to_string(array.ndim()) + " dimensions");
   switch (kind) {
+    case 'M': return fromDatetimeArray(array, context);
     case 'b':
     case 'i':
     case 'u':
@@ -241,7 +257,8 @@ bool hasNumpyDtype(py::handle data) {
 
 // Objects of other libraries, read by position (never through __getitem__, which may go by
 // label). Returns false when `data` offers none of their protocols.
-bool convertLibraryObject(py::handle data, const ColumnContext& context, HeldColumn& out) {
+bool convertLibraryObject(py::handle original, const ColumnContext& context, HeldColumn& out) {
+  const py::object data = withoutTimeZone(original);
   const bool offersArray = py::hasattr(data, "__array__");
   if (offersArray && hasNumpyDtype(data)) {
     out = fromLibraryArray(asNumpyArray(data), context);
@@ -262,17 +279,26 @@ DataView viewOver(const HeldColumn& column) {
   if (column.kind == ColumnKind::string) {
     return DataView::over(column.strings.data(), column.strings.size(), ColumnKind::string);
   }
+  if (column.kind == ColumnKind::datetime && !column.array) {
+    return DataView::over(column.instants.data(), column.instants.size(), ColumnKind::datetime);
+  }
   if (!column.array) return DataView::over(column.numbers.data(), column.numbers.size(), ColumnKind::number);
   // The buffer as the array has it now.
   Py_buffer buffer;
   const bool readable = PyObject_GetBuffer(column.array.ptr(), &buffer, PyBUF_C_CONTIGUOUS | PyBUF_FORMAT) == 0;
   if (!readable) PyErr_Clear();
-  const bool usable = readable && buffer.ndim == 1 && buffer.itemsize == 8 && buffer.format != nullptr &&
-                      std::string_view(buffer.format) == "d";
-  const DataView view =
-      usable ? DataView::over(static_cast<const double*>(buffer.buf), static_cast<std::uint64_t>(buffer.shape[0]),
-                              ColumnKind::number)
-             : DataView();
+  const bool datetime = column.kind == ColumnKind::datetime;
+  const std::string_view format = readable && buffer.format != nullptr ? buffer.format : "";
+  const bool usable = readable && buffer.ndim == 1 && buffer.itemsize == 8 &&
+                      (datetime ? (format == "l" || format == "q") : format == "d");
+  DataView view;
+  if (usable && datetime) {
+    view = DataView::over(static_cast<const std::int64_t*>(buffer.buf), static_cast<std::uint64_t>(buffer.shape[0]),
+                          ColumnKind::datetime);
+  } else if (usable) {
+    view = DataView::over(static_cast<const double*>(buffer.buf), static_cast<std::uint64_t>(buffer.shape[0]),
+                          ColumnKind::number);
+  }
   if (readable) PyBuffer_Release(&buffer);  // the reference held in the column keeps the data alive
   return view;
 }
@@ -317,7 +343,8 @@ void refreshHeldViews(PyPlot& plot) {
     const DataView view = viewOver(column);
     if (view.elementType == typeid(DataView::NoElement)) {
       throw py::value_error("renderPlot: the NumPy array attached to " + quotedForMessage(key.dataset + "." + key.field) +
-                            " is no longer a 1D C-contiguous float64 array");
+                            " is no longer a 1D C-contiguous " +
+                            (column.kind == ColumnKind::datetime ? "datetime64[ns]" : "float64") + " array");
     }
     plot.datasets.insert_or_assign(key, view);
   }

@@ -255,5 +255,16 @@ inline constexpr const char* kAliasWriteSvg = "Alias of write_svg.";
 inline constexpr const char* kAliasWithDataset = "Alias of with_dataset.";
 inline constexpr const char* kAliasGetCompleteJson = "Alias of get_complete_json.";
 inline constexpr const char* kAliasTemplateSchema = "Alias of template_schema.";
+inline constexpr const char* kSetTimeZoneFolder = R"(Set the folder of the time zone database that time axes read zone names from.
+
+None goes back to the system's /usr/share/zoneinfo. Zone names are looked up inside this folder
+only. `import tarquell` points it at the tzdata package's files where the system has no
+/usr/share/zoneinfo.
+
+Example:
+    >>> import _tarquell
+    >>> _tarquell.set_time_zone_folder("/usr/share/zoneinfo")
+    >>> _tarquell.set_time_zone_folder(None))";
+inline constexpr const char* kAliasSetTimeZoneFolder = "Alias of set_time_zone_folder.";
 
 }  // namespace Tarquell::doc

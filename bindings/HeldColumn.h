@@ -2,6 +2,7 @@
 // The storage behind one attached column, owned or held by the Plot.
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,9 @@ struct HeldColumn {
   pybind11::object array;
   std::vector<double> numbers;       // used when `array` is empty and kind is number
   std::vector<std::string> strings;  // used when kind is string
+  // Used when `array` is empty and kind is datetime: nanoseconds since 1970-01-01 UTC. A held
+  // array of a datetime column is an int64 view of nanoseconds.
+  std::vector<std::int64_t> instants;
 };
 
 // One entry per attached key: replacing a column releases the storage of the old one.

@@ -46,6 +46,9 @@ HeldColumn copiedData(const HeldColumn& column, const DataView& view) {
   copy.kind = column.kind;
   if (column.kind == ColumnKind::string) {
     copy.strings = column.strings;
+  } else if (column.kind == ColumnKind::datetime) {
+    const auto instants = view.elementsAs<std::int64_t>();
+    copy.instants.assign(instants.begin(), instants.end());
   } else {
     const auto numbers = view.elementsAs<double>();
     copy.numbers.assign(numbers.begin(), numbers.end());
@@ -79,6 +82,10 @@ py::tuple plotState(PyPlot& plot) {
       py::list strings;
       for (const std::string& text : column.strings) strings.append(py::bytes(text));
       data = std::move(strings);
+    } else if (column.kind == ColumnKind::datetime) {
+      const auto instants = plot.datasets.at(key).elementsAs<std::int64_t>();
+      data = py::array_t<std::int64_t>(static_cast<py::ssize_t>(instants.size()), instants.data())  // a copy
+                 .attr("view")("datetime64[ns]");
     } else {
       const auto numbers = plot.datasets.at(key).elementsAs<double>();
       data = py::array_t<double>(static_cast<py::ssize_t>(numbers.size()), numbers.data());  // a copy
@@ -102,6 +109,11 @@ std::unique_ptr<PyPlot> plotFromState(const py::tuple& state) {
     if (py::isinstance<py::list>(item[2])) {
       column.kind = ColumnKind::string;
       for (py::handle text : item[2]) column.strings.push_back(text.cast<std::string>());
+    } else if (py::isinstance<py::array>(item[2]) && py::reinterpret_borrow<py::array>(item[2]).dtype().kind() == 'M') {
+      column.kind = ColumnKind::datetime;
+      const auto instants = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(
+          item[2].attr("view")("int64"));
+      column.instants.assign(instants.data(), instants.data() + instants.size());
     } else {
       const auto numbers = item[2].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
       column.numbers.assign(numbers.data(), numbers.data() + numbers.size());

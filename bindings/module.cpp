@@ -15,6 +15,7 @@
 #include "SvgCalls.h"
 #include "TemplateCalls.h"
 #include "Warnings.h"
+#include "resolve/TimeZone.h"
 
 namespace py = pybind11;
 using namespace Tarquell;
@@ -97,4 +98,9 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true,
         doc::kAliasGetCompleteJson);
   registerSchemaCalls(m);
+  const auto setZoneFolder = [](py::handle path) {
+    setTimeZoneFolder(path.is_none() ? std::string() : pathArgument(path, "set_time_zone_folder"));
+  };
+  m.def("set_time_zone_folder", setZoneFolder, py::arg("path"), doc::kSetTimeZoneFolder);
+  m.def("setTimeZoneFolder", setZoneFolder, py::arg("path"), doc::kAliasSetTimeZoneFolder);
 }

@@ -60,6 +60,24 @@ def main():
         "sector": [("services", "industry", "retail")[int(i) % 3] for i in range(firms.size)],
     })
 
+    # Time series, instants in UTC: a month of hourly readings across a daylight-saving change,
+    # and three years of monthly sales. Their own generator again.
+    rng = np.random.default_rng(20261218)
+    hours = np.arange(np.datetime64("2025-03-15T00:00"), np.datetime64("2025-04-14T00:00"), np.timedelta64(1, "h"))
+    day = (hours - hours[0]).astype("timedelta64[h]").astype(float) / 24.0
+    write("sensor", {
+        "time": [str(t) for t in hours],
+        "temperature": [float(v) for v in 8.0 + 0.15 * day + 5.0 * np.sin(2 * np.pi * (day - 0.375))
+                        + rng.normal(0.0, 0.6, hours.size)],
+    })
+    months = np.arange(np.datetime64("2023-01"), np.datetime64("2026-01"), np.timedelta64(1, "M"))
+    index = np.arange(months.size, dtype=float)
+    write("sales", {
+        "month": [str(m) + "-01" for m in months],
+        "revenue": [float(v) for v in 120.0 + 2.5 * index + 25.0 * np.sin(2 * np.pi * (index - 2.0) / 12.0)
+                    + rng.normal(0.0, 6.0, months.size)],
+    })
+
     sensors()
 
 

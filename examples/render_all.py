@@ -5,7 +5,8 @@ Beside the images, OUT_DIR/encoded.sha256 lists the SHA-256 of each PNG file's b
 images are compared by their pixels, these digests check that the encoder writes the same bytes
 on every build and machine.
 Each dataset a template declares is read from examples/data/<dataset name>.csv: one column per
-field, numbers for fields of a numeric type and text otherwise.
+field, numbers for fields of a numeric type, ISO 8601 instants in UTC for datetime fields, and
+text otherwise.
 """
 import csv
 import hashlib
@@ -44,6 +45,8 @@ def load_example(template_path):
             values = [row[field] for row in rows]
             if kind.strip().lower() in NUMERIC_TYPES:
                 plot.with_data(f"{dataset['name']}.{field}", np.array(values, dtype=np.float64))
+            elif kind.strip().lower() == "datetime":
+                plot.with_data(f"{dataset['name']}.{field}", np.array(values, dtype="datetime64[ns]"))
             else:
                 plot.with_data(f"{dataset['name']}.{field}", values)
     return plot

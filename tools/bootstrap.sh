@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 debs=(g++ ccache rapidjson-dev libstb-dev libgtest-dev fonts-dejavu-core fonts-inconsolata
-      libdeflate-dev librsvg2-bin pngcheck zlib1g-dev)
+      libdeflate-dev librsvg2-bin pngcheck zlib1g-dev libcctz-dev)
 missing=()
 for p in "${debs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,9 +3,10 @@
 usage: python tools/make_sdist.py [DIST_DIR]
 
 The sdist holds the tree's sources plus third_party/: RapidJSON, stb_truetype.h, stb_image_write.h
-and libdeflate's library sources, taken from the installed Debian packages (libdeflate's from the
-Debian source package of the installed version, fetched with apt-get; LIBDEFLATE_SOURCE=FILE.tar.gz
-names a copy of it instead), each with its licence text. The repository holds none of them: they
+and the library sources of libdeflate and cctz, taken from the installed Debian packages (the
+library sources from the Debian source packages of the installed versions, fetched with apt-get;
+LIBDEFLATE_SOURCE=FILE.tar.gz and CCTZ_SOURCE=FILE.tar.* name copies of them instead), each with
+its licence text. The repository holds none of them: they
 are copied into a staged tree under build/sdist, and the sdist is built from that tree, so CMake
 can fall back to them on a machine without the packages.
 """
@@ -19,7 +20,7 @@ import tarfile
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 WORK = ROOT / "build" / "sdist"
 STAGE = WORK / "tarquell"
-DEBS = {"rapidjson": "rapidjson-dev", "stb": "libstb-dev", "libdeflate": "libdeflate-dev"}
+DEBS = {"rapidjson": "rapidjson-dev", "stb": "libstb-dev", "libdeflate": "libdeflate-dev", "cctz": "libcctz-dev"}
 
 
 def fail(message):
@@ -65,22 +66,51 @@ def apt_sources():
     return options
 
 
-def libdeflate_tarball(version):
-    given = os.environ.get("LIBDEFLATE_SOURCE")
+def orig_tarball(source, version, variable, required=True):
+    """The upstream tarball of a Debian source package at the installed version; when it cannot be
+    had and is not required, None."""
+    given = os.environ.get(variable)
     if given:
         return pathlib.Path(given)
     upstream = version.split(":")[-1].rsplit("-", 1)[0]
     download = WORK / "debian-src"
-    tarball = download / f"libdeflate_{upstream}.orig.tar.gz"
-    if not tarball.exists():
+    found = sorted(download.glob(f"{source}_{upstream}.orig.tar.*"))
+    if not found:
         download.mkdir(parents=True, exist_ok=True)
         options = apt_sources()
-        for args in (["update", "-qq"], ["source", "--download-only", "-qq", f"libdeflate={version}"]):
+        for args in (["update", "-qq"], ["source", "--download-only", "-qq", f"{source}={version}"]):
             result = subprocess.run(["apt-get", *options, *args], cwd=download, capture_output=True, text=True)
             if result.returncode:
-                fail(f"apt-get {args[0]} failed ({result.stderr.strip()}); set LIBDEFLATE_SOURCE to "
-                     f"libdeflate_{upstream}.orig.tar.gz of Debian's source package libdeflate {version}")
-    return tarball
+                message = (f"apt-get {args[0]} failed ({result.stderr.strip()}); set {variable} to "
+                           f"{source}_{upstream}.orig.tar.* of Debian's source package {source} {version}")
+                if not required:
+                    print(f"tools/make_sdist.py: warning: {message}; the sdist then builds only where the "
+                          f"Debian package of {source} is installed", file=sys.stderr)
+                    return None
+                fail(message)
+        found = sorted(download.glob(f"{source}_{upstream}.orig.tar.*"))
+        if not found:
+            fail(f"apt-get source gave no {source}_{upstream}.orig.tar.*; set {variable} to a copy of it")
+    return found[0]
+
+
+def extract(tarball, name, keep, third):
+    """The members of the tarball's top folder for which keep(relative path) holds, into third/name."""
+    with tarfile.open(tarball) as tar:
+        top = tar.getnames()[0].split("/")[0]
+        wanted = [m for m in tar.getmembers() if m.isfile() and keep(m.name.split("/", 1)[-1])]
+        tar.extractall(WORK / f"{name}-src", members=wanted, filter="data")
+    shutil.copytree(WORK / f"{name}-src" / top, third / name)
+    shutil.rmtree(WORK / f"{name}-src")
+
+
+def cctz_source(path):
+    """cctz's library: its headers, its sources without tests, benchmarks and tools, its licence."""
+    if path.startswith("include/cctz/") or path == "LICENSE.txt":
+        return True
+    leaf = path.rsplit("/", 1)[-1]
+    return path.startswith("src/") and leaf.endswith((".cc", ".h")) and not any(
+        part in leaf for part in ("_test", "_benchmark", "time_tool", "_fuzz"))
 
 
 def stage_third_party():
@@ -90,17 +120,18 @@ def stage_third_party():
     (third / "stb").mkdir(parents=True)
     for header in ("stb_truetype.h", "stb_image_write.h"):
         shutil.copy2(f"/usr/include/stb/{header}", third / "stb" / header)
-    with tarfile.open(libdeflate_tarball(versions["libdeflate"])) as tar:
-        top = tar.getnames()[0].split("/")[0]
-        wanted = [m for m in tar.getmembers() if m.isfile() and m.name.split("/", 1)[-1].startswith(
-            ("lib/", "libdeflate.h", "common_defs.h", "COPYING"))]
-        tar.extractall(WORK / "libdeflate-src", members=wanted, filter="data")
-    shutil.copytree(WORK / "libdeflate-src" / top, third / "libdeflate")
-    shutil.rmtree(WORK / "libdeflate-src")
-    for name, package in DEBS.items():
+    extract(orig_tarball("libdeflate", versions["libdeflate"], "LIBDEFLATE_SOURCE"), "libdeflate",
+            lambda path: path.startswith(("lib/", "libdeflate.h", "common_defs.h", "COPYING")), third)
+    # Debian's mirrors do not always keep cctz's source package: without it the sdist still builds
+    # where libcctz-dev is installed.
+    cctz = orig_tarball("cctz", versions["cctz"], "CCTZ_SOURCE", required=False)
+    if cctz is not None:
+        extract(cctz, "cctz", cctz_source, third)
+    bundled = {name: package for name, package in DEBS.items() if (third / name).is_dir()}
+    for name, package in bundled.items():
         shutil.copy2(f"/usr/share/doc/{package}/copyright", third / name / "copyright")
     rows = "".join(f"- {name}/: from the Debian package {DEBS[name]} {versions[name]}, licence in "
-                   f"{name}/copyright\n" for name in DEBS)
+                   f"{name}/copyright\n" for name in bundled)
     (third / "README.md").write_text(
         "Third-party code for builds on machines without the Debian packages; CMake uses the\n"
         "system's copies first.\n\n" + rows)

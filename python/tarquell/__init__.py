@@ -32,6 +32,22 @@ __version__: str
 _HERE = _os.path.dirname(_os.path.realpath(__file__))
 
 
+def _find_zone_database() -> None:
+    # Time axes read zone names from the system's database; where there is none, from the
+    # tzdata package's copy, when it is installed.
+    if _os.path.isdir("/usr/share/zoneinfo"):
+        return
+    from importlib.util import find_spec
+
+    spec = find_spec("tzdata")
+    if spec is None or not spec.submodule_search_locations:
+        return
+    set_time_zone_folder(_os.path.join(list(spec.submodule_search_locations)[0], "zoneinfo"))  # noqa: F405
+
+
+_find_zone_database()
+
+
 def __getattr__(name: str) -> str:
     if name == "__version__":
         from importlib import metadata

@@ -150,6 +150,17 @@ def _as_numbers(values: list[Any], path: Path, column: str) -> np.ndarray[Any, n
     return numbers
 
 
+def _as_instants(values: list[Any], path: Path, column: str) -> np.ndarray[Any, np.dtype[np.datetime64]]:
+    """ISO 8601 texts (UTC) as datetime64[ns]."""
+    instants = np.empty(len(values), dtype="datetime64[ns]")
+    for row, value in enumerate(values):
+        try:
+            instants[row] = np.datetime64(str(value), "ns")
+        except (TypeError, ValueError):
+            raise CliError(f"{path}: column '{column}' row {row + 1}: {value!r} is not a date or time") from None
+    return instants
+
+
 def read_column(path: Path, given: str | None, field: str, kind: str | None) -> Any:
     """The values of one column (named `given`, else like the field; a plain .npy array needs
     no name), as numbers when the template declares a numeric field (or, for undeclared fields,
@@ -175,6 +186,8 @@ def read_column(path: Path, given: str | None, field: str, kind: str | None) -> 
             return [str(v) for v in values]
     if kind in NUMERIC_TYPES:
         return _as_numbers(values, path, column)
+    if kind == "datetime":
+        return _as_instants(values, path, column)
     return [str(v) for v in values]
 
 

@@ -30,7 +30,8 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
     if (view.data == nullptr && view.count != 0) fail("data buffer for " + column + " is null but count is non-zero");
     const bool kindMatches = (type == FieldType::number && view.kind == ColumnKind::number) ||
                              (type == FieldType::string && view.kind == ColumnKind::string) ||
-                             (type == FieldType::boolean && view.kind == ColumnKind::boolean);
+                             (type == FieldType::boolean && view.kind == ColumnKind::boolean) ||
+                             (type == FieldType::datetime && view.kind == ColumnKind::datetime);
     if (!kindMatches) {
       fail("type mismatch for " + column + " (schema='" + fieldTypeName(type) + "', provided='" +
            columnKindName(view.kind) + "')");

@@ -10,6 +10,8 @@ const char* columnKindName(ColumnKind kind) {
       return "string";
     case ColumnKind::boolean:
       return "boolean";
+    case ColumnKind::datetime:
+      return "datetime";
     default:
       return "unknown";
   }

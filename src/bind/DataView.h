@@ -8,7 +8,11 @@
 
 namespace Tarquell {
 
-enum class ColumnKind : std::uint8_t { number = 0, string = 1, boolean = 2, unset = 3 };
+enum class ColumnKind : std::uint8_t { number = 0, string = 1, boolean = 2, unset = 3, datetime = 4 };
+
+// Datetime columns hold 64-bit integer nanoseconds since 1970-01-01 UTC: they are read and placed
+// as numbers, and only the schema check and the axes tell them apart.
+inline bool readsAsNumbers(ColumnKind kind) { return kind == ColumnKind::number || kind == ColumnKind::datetime; }
 
 const char* columnKindName(ColumnKind kind);  // "unknown" for unset or any other value
 

@@ -186,11 +186,11 @@ std::optional<ResolvedLayer> resolveArea(const LayerResolveInput& in, LayerPreco
 
   const RectF& d = in.dataRect;
   const auto px = [&](double v) {
-    return in.xDomain.log && !(v > 0.0) ? NAN : mapToPixel(v, in.xDomain, d.x, d.width, in.xAxis.invert);
+    return (in.xDomain.kind == ScaleKind::log) && !(v > 0.0) ? NAN : mapToPixel(v, in.xDomain, d.x, d.width, in.xAxis.invert);
   };
   const auto py = [&](double v) {
     // On a log axis a band's foot at or below 0 stands at the axis' lower end.
-    if (in.yDomain.log && !(v > 0.0)) return in.yAxis.invert ? d.y : d.y + d.height;
+    if ((in.yDomain.kind == ScaleKind::log) && !(v > 0.0)) return in.yAxis.invert ? d.y : d.y + d.height;
     return mapToPixel(v, in.yDomain, d.y, d.height, !in.yAxis.invert);
   };
 

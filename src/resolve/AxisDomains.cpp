@@ -7,12 +7,10 @@
 #include <stdexcept>
 #include <variant>
 
-#include "resolve/AxisTicks.h"
-#include "resolve/DecimalPowers.h"
 #include "resolve/FieldAccess.h"
-#include "resolve/NiceTicks.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/ResolveError.h"
+#include "resolve/Scales.h"
 #include "spec/TextNormalize.h"
 #include "template/MessageText.h"
 
@@ -21,16 +19,6 @@ namespace Tarquell {
 namespace {
 
 std::size_t slotIndex(AxisSlot slot) { return static_cast<std::size_t>(slot); }
-
-// True for a log axis; also checks that its fixed ends have logarithms.
-bool checkScale(const AxisSpec& axis, const std::string& axisPath) {
-  const std::string scale = trimLower(axis.scale);
-  if (scale == "linear") return false;
-  if (scale != "log") failResolve("unsupported axis scale '" + axis.scale + "' at '" + axisPath + ".scale'");
-  if (axis.min && !(*axis.min > 0.0f)) failResolve("log axis min must be > 0 at '" + axisPath + ".min'");
-  if (axis.max && !(*axis.max > 0.0f)) failResolve("log axis max must be > 0 at '" + axisPath + ".max'");
-  return true;
-}
 
 std::string shortNumber(double v) {
   char buffer[64];
@@ -50,50 +38,64 @@ void checkPositive(const DomainSource& source, double minimum) {
   });
 }
 
-// Log-space ends from data ends and padding, as the linear rule does in value space.
-AxisDomain logDomain(const AxisSpec& axis, std::optional<std::pair<double, double>> range, float loPadding,
-                     float hiPadding) {
-  AxisDomain d;
-  d.log = true;
-  if (range) {
-    const double lo = log10Exact(range->first), hi = log10Exact(range->second);
-    double span = hi - lo;
-    if (span == 0.0) span = std::max(1.0, std::fabs(lo));
-    d.logMin = lo - static_cast<double>(loPadding) * span;
-    d.logMax = static_cast<double>(hiPadding) * span + hi;
-  } else {
-    d.logMin = 0.0;
-    d.logMax = 1.0;
+// Merges one source's range into the extent: the outermost ends win, the larger padding on a tie.
+void extend(DataExtent& e, std::pair<double, double> range, const DomainSource& source) {
+  if (!e.any) {
+    e.any = true;
+    e.lo = range.first;
+    e.hi = range.second;
+    e.loPadding = e.hiPadding = source.padding;
+    e.loField = e.hiField = source.fieldPath;
+    return;
   }
-  if (axis.min) d.logMin = log10Exact(*axis.min);
-  if (axis.max) d.logMax = log10Exact(*axis.max);
-  if (!range && axis.min && !axis.max) d.logMax = d.logMin + 1.0;
-  if (!range && axis.max && !axis.min) d.logMin = d.logMax - 1.0;
-  d.min = axis.min ? static_cast<double>(*axis.min) : pow10Exact(d.logMin);
-  d.max = axis.max ? static_cast<double>(*axis.max) : pow10Exact(d.logMax);
-  return d;
-}
-
-// A free end moves out to a round step when the axis asks for round ticks.
-void widenToNiceSteps(AxisDomain& d, const AxisSpec& axis, bool fixedMin, bool fixedMax) {
-  if (axis.tickMode != TickMode::nice || d.log) return;
-  if (const auto scale = niceScale(d.min, d.max, axis.tickCount, fixedMin, fixedMax)) {
-    d.min = scale->min;
-    d.max = scale->max;
+  if (range.first < e.lo) {
+    e.lo = range.first;
+    e.loPadding = source.padding;
+    e.loField = source.fieldPath;
+  } else if (range.first == e.lo && source.padding > e.loPadding) {
+    e.loPadding = source.padding;
+  }
+  if (range.second > e.hi) {
+    e.hi = range.second;
+    e.hiPadding = source.padding;
+    e.hiField = source.fieldPath;
+  } else if (range.second == e.hi && source.padding > e.hiPadding) {
+    e.hiPadding = source.padding;
   }
 }
 
-void checkOrdered(const AxisDomain& d, const std::string& axisPath) {
-  if (d.min > d.max) failResolve("axis min must be <= max at '" + axisPath + "'");
+// Datetime fields make a time axis; they mix with no other kind of field.
+ScaleKind kindForSources(ScaleKind scale, const SlotState& state, const std::string& axisPath) {
+  const DomainSource* datetime = nullptr;
+  const DomainSource* number = nullptr;
+  for (const DomainSource& source : state.sources) {
+    if (source.column.kind == ColumnKind::datetime && !datetime) datetime = &source;
+    if (source.column.kind == ColumnKind::number && !number) number = &source;
+  }
+  if (datetime && number) {
+    failResolve("axis '" + axisPath + "' mixes datetime field " + quotedForMessage(datetime->fieldName) + " at '" +
+                datetime->fieldPath + "' and number field " + quotedForMessage(number->fieldName) + " at '" +
+                number->fieldPath + "'");
+  }
+  if (datetime) {
+    if (scale == ScaleKind::log) {
+      failResolve("log axis cannot show datetime field " + quotedForMessage(datetime->fieldName) + " at '" +
+                  datetime->fieldPath + "'");
+    }
+    return ScaleKind::time;
+  }
+  if (scale == ScaleKind::time && number) {
+    failResolve("time axis needs datetime fields, found number field " + quotedForMessage(number->fieldName) + " at '" +
+                number->fieldPath + "'");
+  }
+  return scale;
 }
 
 AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::string& axisPath) {
-  const bool log = checkScale(axis, axisPath);
+  const ScaleKind scale = kindForSources(scaleKindOf(axis, axisPath), state, axisPath);
+  checkScaleSettings(scale, axis, axisPath);
 
-  bool haveValues = false;
-  double lo = 0.0, hi = 0.0;
-  float loPadding = 0.0f, hiPadding = 0.0f;
-  std::size_t loSource = 0, hiSource = 0;
+  DataExtent extent;
   ColumnKind kind = ColumnKind::unset;
   for (std::size_t i = 0; i < state.sources.size(); ++i) {
     const DomainSource& source = state.sources[i];
@@ -102,93 +104,20 @@ AxisDomain dataDomain(const AxisSpec& axis, const SlotState& state, const std::s
     } else if (source.column.kind != kind) {
       failResolve("mixed data categories on axis '" + axisPath + "'");
     }
-    if (source.column.kind != ColumnKind::number) failResolve("linear axis requires numeric data (at '" + source.layerPath + "')");
+    if (!readsAsNumbers(source.column.kind)) failResolve("linear axis requires numeric data (at '" + source.layerPath + "')");
     const auto range =
         source.rangeKnown ? source.knownRange : numericFieldRange(source.column, source.layerPath + ".data");
     if (!range) continue;
-    if (log) checkPositive(source, range->first);
-    if (!haveValues) {
-      haveValues = true;
-      lo = range->first;
-      hi = range->second;
-      loPadding = source.padding;
-      hiPadding = source.padding;
-      loSource = hiSource = i;
-      continue;
-    }
-    if (range->first < lo) {
-      lo = range->first;
-      loPadding = source.padding;
-      loSource = i;
-    } else if (range->first == lo && source.padding > loPadding) {
-      loPadding = source.padding;
-    }
-    if (range->second > hi) {
-      hi = range->second;
-      hiPadding = source.padding;
-      hiSource = i;
-    } else if (range->second == hi && source.padding > hiPadding) {
-      hiPadding = source.padding;
-    }
+    if (scale == ScaleKind::log) checkPositive(source, range->first);
+    extend(extent, *range, source);
   }
-
-  if (log) {
-    AxisDomain d = logDomain(axis, haveValues ? std::optional(std::pair{lo, hi}) : std::nullopt, loPadding, hiPadding);
-    if (d.logMin > d.logMax) failResolve("axis min must be <= max at '" + axisPath + "'");
-    return d;
-  }
-
-  AxisDomain d;
-  if (haveValues) {
-    double span = hi - lo;
-    if (span == 0.0) span = std::max(1.0, std::fabs(lo));
-    d.min = axis.min ? static_cast<double>(*axis.min) : lo - static_cast<double>(loPadding) * span;
-    d.max = axis.max ? static_cast<double>(*axis.max) : static_cast<double>(hiPadding) * span + hi;
-  } else if (axis.min && axis.max) {
-    d = {*axis.min, *axis.max};
-  } else if (axis.min) {
-    d = {*axis.min, static_cast<double>(*axis.min) + 1.0};
-  } else if (axis.max) {
-    d = {static_cast<double>(*axis.max) - 1.0, *axis.max};
-  } else {
-    d = {0.0, 1.0};
-  }
-  checkOrdered(d, axisPath);
-  // Finite data can still span more than a double holds (-1e308 to 1e308); no position or tick
-  // value could be computed on such an axis.
-  if (haveValues && !std::isfinite(d.max - d.min)) {
-    failResolve("axis range overflows a double at '" + axisPath + "' (data of '" + state.sources[loSource].fieldPath +
-                "' and '" + state.sources[hiSource].fieldPath + "')");
-  }
-  widenToNiceSteps(d, axis, axis.min.has_value(), axis.max.has_value());
-  return d;
+  return scaleDataDomain(scale, axis, extent, axisPath);
 }
 
 AxisDomain derivedDomain(const AxisSpec& axis, const SlotState& state, const std::string& axisPath) {
-  if (checkScale(axis, axisPath)) {
-    // Bars rise from the smallest positive bin value; empty bins have no place on a log axis.
-    std::optional<std::pair<double, double>> range;
-    if (state.hasDerived && state.derivedMinPositive > 0.0) range = std::pair{state.derivedMinPositive, state.derivedMax};
-    AxisDomain d = logDomain(axis, range, state.derivedPadding, state.derivedPadding);
-    if (d.logMin > d.logMax) failResolve("axis min must be <= max at '" + axisPath + "'");
-    return d;
-  }
-  AxisDomain d;
-  d.min = axis.min ? static_cast<double>(*axis.min) : 0.0;
-  if (axis.max) {
-    d.max = *axis.max;
-  } else if (state.hasDerived) {
-    const double m = state.derivedMax == 0.0 ? 1.0 : std::fabs(state.derivedMax);
-    d.max = static_cast<double>(state.derivedPadding) * m + state.derivedMax;
-  } else if (axis.min) {
-    d.max = static_cast<double>(*axis.min) + 1.0;
-  } else {
-    d.max = 1.0;
-  }
-  checkOrdered(d, axisPath);
-  // Counts start at 0: only the maximum moves out to a round step.
-  widenToNiceSteps(d, axis, true, axis.max.has_value());
-  return d;
+  const ScaleKind scale = scaleKindOf(axis, axisPath);
+  checkScaleSettings(scale, axis, axisPath);
+  return scaleDerivedDomain(scale, axis, state.derived, axisPath);
 }
 
 }  // namespace

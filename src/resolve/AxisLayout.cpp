@@ -9,6 +9,7 @@
 #include "resolve/TickFormat.h"
 #include "resolve/Primitives.h"
 #include "resolve/ResolveError.h"
+#include "resolve/Scales.h"
 #include "spec/Limits.h"
 #include "spec/TextNormalize.h"
 
@@ -39,10 +40,7 @@ void checkTickLimits(const AxisSpec& axis, std::string_view axisPath) {
 
 // Checks shared by measuring and building a visible axis.
 void checkAxisSettings(const AxisSpec& axis, std::string_view axisPath) {
-  const std::string scale = trimLower(axis.scale);
-  if (scale != "linear" && scale != "log") {
-    failResolve("unsupported axis scale '" + axis.scale + "' at '" + std::string(axisPath) + ".scale'");
-  }
+  scaleKindOf(axis, axisPath);
   if (axis.lineWidth < 0.0f || axis.tickWidth < 0.0f || axis.tickLength < 0.0f || axis.gridWidth < 0.0f) {
     failResolve("negative axis widths/lengths are not allowed at '" + std::string(axisPath) + "'");
   }
@@ -153,7 +151,7 @@ AxisExtent measureAxis(const AxisSpec& axis, bool isX, AxisDomain domain, float 
   if (!axis.visible) return {};
   checkAxisSettings(axis, axisPath);
   const float b = candidateLength;
-  const AxisTicks ticks = axisTicks(axis, domain, b, false);
+  const AxisTicks ticks = axisTicks(axis, domain, b, false, axisPath);
   const std::vector<float>& positions = ticks.major;
 
   float start = 0.0f, end = 0.0f, maxLabelWidth = 0.0f, maxLabelHeight = 0.0f;
@@ -266,7 +264,7 @@ ResolvedAxis buildAxis(const AxisSpec& axis, bool isX, bool isSecondary, const R
     out.axisLine = segment(start, end, parseColor(axis.lineColor, path + ".lineColor"), axis.lineWidth);
   }
 
-  const AxisTicks ticks = axisTicks(axis, domain, length, axis.tickLineVisible && axis.showMinorTicks);
+  const AxisTicks ticks = axisTicks(axis, domain, length, axis.tickLineVisible && axis.showMinorTicks, axisPath);
   const std::vector<float>& positions = ticks.major;
   const std::vector<float>& minor = ticks.minor;
 

@@ -28,10 +28,7 @@ struct DomainSource {
 struct SlotState {
   AxisMark mark = AxisMark::none;
   std::vector<DomainSource> sources;
-  bool hasDerived = false;
-  double derivedMax = 0.0;
-  float derivedPadding = 0.0f;
-  double derivedMinPositive = 0.0;  // smallest bin value above 0, 0 when none; for log axes
+  DerivedExtent derived;
 };
 
 // Slot order: xPrimary, xSecondary, yPrimary, ySecondary.

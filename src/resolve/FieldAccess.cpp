@@ -464,7 +464,7 @@ std::vector<double> readNumericField(const DataView& view, std::string_view path
 }
 
 std::optional<std::pair<double, double>> numericFieldRange(const DataView& view, std::string_view label) {
-  if (view.kind != ColumnKind::number) {
+  if (!readsAsNumbers(view.kind)) {
     throw std::runtime_error("resolvePlotIR: expected numeric data for " + inQuotes(label) +
                              ", got non-numeric type");
   }

@@ -175,7 +175,7 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
   }
   const DataView& dataColumn = ds.fields[binding.data];
   const std::string dataPath = lp + ".mapping.data.field";
-  if (dataColumn.kind != ColumnKind::number) {
+  if (!readsAsNumbers(dataColumn.kind)) {
     throw std::runtime_error("resolvePlotIR: histogram data field must be numeric at " + inQuotes(dataPath));
   }
   const HistogramConfig& config = layer.histogramConfig;
@@ -445,21 +445,21 @@ void contributeHistogramDomains(const LayerDomainInput& in, DomainSlots& slots, 
       .sources.push_back({dataset.fields[histogram->data], padding, layerPath, layerPath + ".mapping.data.field",
                           layer.histogramMapping.data.field, true, pre.dataRange});
   SlotState& derived = slotState(slots, derivedSlot);
-  derived.hasDerived = true;
+  derived.derived.any = true;
   if (isLogScale(axisSpecFor(in.panel, derivedSlot))) {
     for (const HistogramBinSeries& series : pre.bins) {
       for (const double v : series.values) {
-        if (v > 0.0 && (derived.derivedMinPositive == 0.0 || v < derived.derivedMinPositive)) {
-          derived.derivedMinPositive = v;
+        if (v > 0.0 && (derived.derived.minPositive == 0.0 || v < derived.derived.minPositive)) {
+          derived.derived.minPositive = v;
         }
       }
     }
   }
-  if (pre.maxValue > derived.derivedMax) {
-    derived.derivedMax = pre.maxValue;
-    derived.derivedPadding = padding;
-  } else if (pre.maxValue == derived.derivedMax && padding > derived.derivedPadding) {
-    derived.derivedPadding = padding;
+  if (pre.maxValue > derived.derived.max) {
+    derived.derived.max = pre.maxValue;
+    derived.derived.padding = padding;
+  } else if (pre.maxValue == derived.derived.max && padding > derived.derived.padding) {
+    derived.derived.padding = padding;
   }
   prepared = std::move(pre);
 }

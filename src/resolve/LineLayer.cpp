@@ -40,7 +40,7 @@ std::vector<PointF> placeRows(const std::vector<double>& x, const std::vector<do
   const RectF& d = in.dataRect;
   for (std::size_t r = 0; r < x.size(); ++r) {
     const double vx = x[r], vy = y[r];
-    const bool gap = std::isnan(vx) || std::isnan(vy) || (in.xDomain.log && !(vx > 0.0)) || (in.yDomain.log && !(vy > 0.0));
+    const bool gap = std::isnan(vx) || std::isnan(vy) || ((in.xDomain.kind == ScaleKind::log) && !(vx > 0.0)) || ((in.yDomain.kind == ScaleKind::log) && !(vy > 0.0));
     out[r] = gap ? PointF{NAN, NAN}
                  : PointF{mapToPixel(vx, in.xDomain, d.x, d.width, in.xAxis.invert),
                           mapToPixel(vy, in.yDomain, d.y, d.height, !in.yAxis.invert)};

@@ -40,7 +40,7 @@ bool visitNumeric(const DataView& view, F&& f) {
 // every converted value to sink(row, value) in row order instead of storing it.
 template <class Sink>
 void readNumeric(const DataView& view, std::string_view path, Sink&& sink) {
-  if (view.kind != ColumnKind::number) throwExpectedNumeric(path);
+  if (!readsAsNumbers(view.kind)) throwExpectedNumeric(path);
   const bool known = visitNumeric(view, [&](auto span) {
     using T = std::remove_cv_t<typename decltype(span)::element_type>;
     const std::size_t n = span.size();

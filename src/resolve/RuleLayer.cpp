@@ -9,6 +9,7 @@
 #include "resolve/LineShape.h"
 #include "resolve/Primitives.h"
 #include "resolve/ResolveError.h"
+#include "resolve/Scales.h"
 #include "resolve/ScatterLayer.h"
 
 namespace Tarquell {
@@ -67,8 +68,8 @@ void addRuleValues(DomainSlots& slots, AxisSlot slot, const AxisSpec& axis, std:
   if (!(lo <= hi)) return;
   SlotState& state = slotState(slots, slot);
   if (state.mark == AxisMark::derived) {
-    state.hasDerived = true;
-    state.derivedMax = std::max(state.derivedMax, hi);
+    state.derived.any = true;
+    state.derived.max = std::max(state.derived.max, hi);
     return;
   }
   markSlot(slots, slot, AxisMark::data, panelIndex);
@@ -78,7 +79,7 @@ void addRuleValues(DomainSlots& slots, AxisSlot slot, const AxisSpec& axis, std:
 }
 
 float place(double v, const AxisDomain& domain, float origin, float length, bool flip) {
-  if (std::isnan(v) || (domain.log && !(v > 0.0))) return NAN;
+  if (std::isnan(v) || ((domain.kind == ScaleKind::log) && !(v > 0.0))) return NAN;
   return mapToPixel(v, domain, origin, length, flip);
 }
 

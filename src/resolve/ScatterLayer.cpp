@@ -18,8 +18,9 @@
 #include "resolve/AxisTicks.h"
 #include "resolve/FieldAccess.h"
 #include "resolve/LayerResolvers.h"
-#include "resolve/ResolveError.h"
 #include "resolve/LogScale.h"
+#include "resolve/ResolveError.h"
+#include "resolve/Scales.h"
 #include "resolve/NumericColumn.h"
 #include "resolve/Primitives.h"
 #include "scene/DrawRecords.h"
@@ -282,7 +283,8 @@ void placeMarkers(const DataView& xColumn, const std::string& xPath, const DataV
 }  // namespace
 
 float mapToPixel(double value, AxisDomain domain, float origin, float length, bool flip) {
-  return domain.log ? logPixelOf(value, domain, origin, length, flip) : pixelOf(value, domain, origin, length, flip);
+  return placesLinearly(domain) ? pixelOf(value, domain, origin, length, flip)
+                                : logPixelOf(value, domain, origin, length, flip);
 }
 
 Rgba interpolateColor(Rgba from, Rgba to, double t) { return blend(from, to, t); }
@@ -313,7 +315,7 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
   }
   const DataView& xColumn = ds.fields[binding.x];
   const DataView& yColumn = ds.fields[binding.y];
-  if (xColumn.kind != ColumnKind::number || yColumn.kind != ColumnKind::number) {
+  if (!readsAsNumbers(xColumn.kind) || !readsAsNumbers(yColumn.kind)) {
     throw std::runtime_error("resolvePlotIR: scatter x/y fields must be numeric at " + inQuotes(lp));
   }
 
@@ -348,7 +350,7 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
     };
 #if defined(__SSE2__)
     const bool unjittered = jx == 0.0f && jy == 0.0f;
-    if (!xDomain.log && !yDomain.log && unjittered && xDomain.max != xDomain.min && yDomain.max != yDomain.min) {
+    if (placesLinearly(xDomain) && placesLinearly(yDomain) && unjittered && xDomain.max != xDomain.min && yDomain.max != yDomain.min) {
       const LinearPair pair(xDomain, yDomain, ox, lx, oy, ly, flipX, flipY);
       placeMarkers(
           xColumn, xPath, yColumn, yPath, positions, sums ? &sumX : nullptr, sums ? &sumY : nullptr,
@@ -357,7 +359,7 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
           [&](double x, double y, std::size_t) { return pair.place(x, y); });
     } else
 #endif
-    if (!xDomain.log && !yDomain.log) {
+    if (placesLinearly(xDomain) && placesLinearly(yDomain)) {
       place([&](double v) { return pixelOf(v, xDomain, ox, lx, flipX); },
             [&](double v) { return pixelOf(v, yDomain, oy, ly, flipY); });
     } else {

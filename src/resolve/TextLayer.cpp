@@ -118,7 +118,7 @@ std::optional<ResolvedLayer> resolveText(const LayerResolveInput& in, LayerPreco
   group.unclipped = !spec.clip;
   for (std::uint32_t r = 0; r < n && style.visible; ++r) {
     if (labels[r].empty() || std::isnan(x[r]) || std::isnan(y[r])) continue;
-    if ((in.xDomain.log && !(x[r] > 0.0)) || (in.yDomain.log && !(y[r] > 0.0))) continue;
+    if (((in.xDomain.kind == ScaleKind::log) && !(x[r] > 0.0)) || ((in.yDomain.kind == ScaleKind::log) && !(y[r] > 0.0))) continue;
     const float ax = mapToPixel(x[r], in.xDomain, d.x, d.width, in.xAxis.invert) + spec.dx;
     const float ay = mapToPixel(y[r], in.yDomain, d.y, d.height, !in.yAxis.invert) + spec.dy;
     style.text = labels[r];

@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kMarkerShapes[] = {"circle", "square", "diamond", "triangle"};
 constexpr std::string_view kHAligns[] = {"left", "center", "middle", "right"};
 constexpr std::string_view kVAligns[] = {"top", "middle", "center", "bottom"};
-constexpr std::string_view kScales[] = {"linear", "log"};
+constexpr std::string_view kScales[] = {"linear", "log", "time"};
 constexpr std::string_view kScatterMappingTypes[] = {"bins", "contiguous"};
 constexpr std::string_view kHistogramMappingTypes[] = {"bins"};
 constexpr std::string_view kIconShapes[] = {"circle", "square", "diamond", "triangle", "line", "swatch"};
@@ -71,7 +71,7 @@ constexpr Description kDescriptions[] = {
     {"figure", "legends", "Legends; an empty array means one invisible legend."},
     {"", "datasets", "Datasets the layers draw from, each with the type of every field."},
     {"datasets", "name", "Dataset name, unique in the template; columns attach to name.field."},
-    {"datasets", "schema", "Field names mapped to their types: number, string or boolean (and their synonyms)."},
+    {"datasets", "schema", "Field names mapped to their types: number, string, boolean (and their synonyms) or datetime."},
     {"", "layout", "Grid of panels."},
     {"layout", "rows", "Rows of the panel grid; rows x cols is at most 10000."},
     {"layout", "cols", "Columns of the panel grid; rows x cols is at most 10000."},
@@ -124,9 +124,12 @@ constexpr Description kDescriptions[] = {
     {"xSecondary", "title", "Title of the axis."},
     {"yAxis", "title", "Title of the axis."},
     {"ySecondary", "title", "Title of the axis."},
-    {"", "scale", "Scale of the axis: linear, or log (base 10)."},
-    {"", "min", "Lower end of the axis, or null to follow the data."},
-    {"", "max", "Upper end of the axis, or null to follow the data."},
+    {"", "scale", "Scale of the axis: linear, log (base 10), or time (set by itself for datetime fields)."},
+    {"", "min",
+     "Lower end of the axis, or null to follow the data; on time axes an ISO 8601 text or seconds since 1970."},
+    {"", "max",
+     "Upper end of the axis, or null to follow the data; on time axes an ISO 8601 text or seconds since 1970."},
+    {"", "timeZone", "Zone of a time axis' calendar: \"UTC\", an offset such as \"+05:30\", or a name such as \"Europe/Berlin\"."},
     {"", "invert", "Whether values grow towards the origin."},
     {"", "grid", "Whether grid lines are drawn at the ticks."},
     {"", "gridColor", "Colour of the grid lines."},
@@ -137,10 +140,11 @@ constexpr Description kDescriptions[] = {
     {"", "tickWidth", "Width of the tick marks in pixels."},
     {"", "tickLength", "Length of the tick marks in pixels."},
     {"", "tickCount", "Number of evenly spaced ticks, at most 10000."},
-    {"", "tickValues", "Explicit tick values; empty means evenly spaced ticks."},
+    {"", "tickValues", "Explicit tick values (ISO 8601 texts or seconds on time axes); empty means evenly spaced ticks."},
     {"", "tickValueGap", "Space between a tick mark and its label, in pixels."},
     {"", "tickLabelFormat",
-     "Tick label format: \"auto\", or a printf-style pattern with one of %d %i %f %e %g, e.g. \"%.1f%%\"."},
+     "Tick label format: \"auto\", or a printf-style pattern with one of %d %i %f %e %g, e.g. \"%.1f%%\"; on time "
+     "axes a date pattern of %Y %m %d %H %M %S %L %b %B %a %j %%, e.g. \"%b %d\"."},
     {"", "tickMode", "Where ticks go: uniform (evenly spread), nice (round steps) or values (tickValues)."},
     {"", "tickLabel", "Style of the tick labels."},
     {"", "showMinorTicks", "Whether minor ticks are drawn between the major ticks."},

@@ -191,10 +191,24 @@ Value leafSchema(const Context& ctx, const std::vector<std::string_view>& keys, 
     throw std::logic_error("templateSchema: the compiler does not read '" + std::string(key.name) + "'");
   }
   if (takesArray) {
-    Value items = compiles(ctx, keys, "[\"a\"]") ? stringSchema(key, a) : Value(rapidjson::kObjectType);
+    const bool stringItems = compiles(ctx, keys, "[\"a\"]");
+    Value items = stringItems ? stringSchema(key, a) : Value(rapidjson::kObjectType);
+    if (stringItems && compiles(ctx, keys, "[1.5]")) {
+      // Numbers or texts (tick values of time axes).
+      Value types(rapidjson::kArrayType);
+      types.PushBack(typeName("number", a), a).PushBack(typeName("string", a), a);
+      items = Value(rapidjson::kObjectType);
+      add(items, "type", std::move(types), a);
+    }
     if (!items.HasMember("type")) add(items, "type", typeName("number", a), a);
     add(s, "type", typeName("array", a), a);
     add(s, "items", std::move(items), a);
+  } else if (takesString && takesReal) {
+    // A number or a text (the ends of time axes).
+    Value types(rapidjson::kArrayType);
+    types.PushBack(typeName("number", a), a).PushBack(typeName("string", a), a);
+    if (takesNull) types.PushBack(typeName("null", a), a);
+    add(s, "type", std::move(types), a);
   } else if (takesString) {
     s = stringSchema(key, a);
   } else if (takesBool) {

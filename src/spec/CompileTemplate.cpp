@@ -121,6 +121,47 @@ DatasetSpec compileDataset(const TemplateNode& d, std::unordered_set<std::string
   return dataset;
 }
 
+// An axis end: null, a number, or (for time axes) ISO 8601 text.
+void readAxisEnd(const TemplateNode& a, std::string_view key, std::optional<float>& number,
+                 std::optional<double>& exact, std::optional<std::string>& text) {
+  const rapidjson::Value* v = findMember(*a.value, key);
+  if (v && v->IsString()) {
+    number.reset();
+    exact.reset();
+    text = std::string(v->GetString(), v->GetStringLength());
+    return;
+  }
+  readOptionalNumber(a, key, number);
+  if (!v) return;
+  text.reset();
+  exact.reset();
+  if (v->IsNumber()) exact = v->GetDouble();
+}
+
+// Tick values: numbers, and ISO 8601 texts for time axes.
+void readTickValues(const TemplateNode& a, AxisSpec& axis) {
+  const rapidjson::Value* v = findMember(*a.value, "tickValues");
+  if (!v || !v->IsArray()) {
+    readNumberList(a, "tickValues", axis.tickValues);
+    return;
+  }
+  std::vector<std::string> texts;
+  rapidjson::Value numbers(rapidjson::kArrayType);
+  rapidjson::MemoryPoolAllocator<> allocator;
+  for (rapidjson::SizeType i = 0; i < v->Size(); ++i) {
+    const rapidjson::Value& e = (*v)[i];
+    if (e.IsString()) {
+      texts.emplace_back(e.GetString(), e.GetStringLength());
+    } else {
+      numbers.PushBack(rapidjson::Value(e, allocator), allocator);
+    }
+  }
+  rapidjson::Value holder(rapidjson::kObjectType);
+  holder.AddMember("tickValues", numbers, allocator);
+  readNumberList(TemplateNode{&holder, a.path}, "tickValues", axis.tickValues);
+  axis.tickValueTexts = std::move(texts);
+}
+
 void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
   auto node = readObject(panel, key);
   if (!node) return;
@@ -130,8 +171,8 @@ void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
   readBool(a, "tickLineVisible", axis.tickLineVisible);
   readEnum(a, "titlePosition", axis.titlePosition, parseAxisTitlePosition);
   readString(a, "scale", axis.scale);
-  readOptionalNumber(a, "min", axis.min);
-  readOptionalNumber(a, "max", axis.max);
+  readAxisEnd(a, "min", axis.min, axis.minNumber, axis.minText);
+  readAxisEnd(a, "max", axis.max, axis.maxNumber, axis.maxText);
   readBool(a, "invert", axis.invert);
   readBool(a, "grid", axis.grid);
   readString(a, "gridColor", axis.gridColor);
@@ -149,7 +190,8 @@ void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
   readString(a, "tickLabelFormat", axis.tickLabelFormat);
   readBool(a, "showMinorTicks", axis.showMinorTicks);
   readUint32(a, "minorTickCount", axis.minorTickCount);
-  readNumberList(a, "tickValues", axis.tickValues);
+  readTickValues(a, axis);
+  readString(a, "timeZone", axis.timeZone);
   readTextStyle(a, "tickLabel", axis.tickLabel);
   readTextStyle(a, "title", axis.title);
 }

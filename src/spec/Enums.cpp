@@ -163,6 +163,7 @@ const char* fieldTypeName(FieldType type) {
     case FieldType::number: return "number";
     case FieldType::string: return "string";
     case FieldType::boolean: return "boolean";
+    case FieldType::datetime: return "datetime";
     default: return "unknown";
   }
 }

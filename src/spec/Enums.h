@@ -20,7 +20,7 @@ enum class HistogramValueMode : std::uint8_t {
 };
 enum class AxisRole : std::uint8_t { none = 0, primary = 1, secondary = 2 };
 enum class HistogramDataAxis : std::uint8_t { x = 0, y = 1 };
-enum class FieldType : std::uint8_t { number = 0, string = 1, boolean = 2 };
+enum class FieldType : std::uint8_t { number = 0, string = 1, boolean = 2, datetime = 3 };
 // How an axis places its ticks: evenly along the axis, at round steps, or at listed values.
 enum class TickMode : std::uint8_t { uniform = 0, nice = 1, values = 2 };
 

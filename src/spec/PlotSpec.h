@@ -130,6 +130,15 @@ struct AxisSpec {
   TextStyle tickLabel = TextStyle::tickLabel();
   bool showMinorTicks = false;
   std::uint32_t minorTickCount = 0;
+  // Time axes: the zone of their calendar ("UTC", "+05:30", "Europe/Berlin"), ends written as
+  // ISO 8601 text, ends written as numbers kept exactly (seconds since 1970; `min` and `max` hold
+  // them only to float precision), and tick values written as ISO 8601 text.
+  std::string timeZone = "UTC";
+  std::optional<std::string> minText;
+  std::optional<std::string> maxText;
+  std::optional<double> minNumber;
+  std::optional<double> maxNumber;
+  std::vector<std::string> tickValueTexts;
 
   static AxisSpec xDefaults(bool visible);
   static AxisSpec yDefaults(bool visible);

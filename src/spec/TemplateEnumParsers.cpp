@@ -24,10 +24,10 @@ constexpr AxisRole kAxisRoleValues[] = {AxisRole::primary, AxisRole::secondary, 
 constexpr std::string_view kDataAxes[] = {"x", "y"};
 constexpr HistogramDataAxis kDataAxisValues[] = {HistogramDataAxis::x, HistogramDataAxis::y};
 constexpr std::string_view kFieldTypes[] = {"number", "numeric", "int",    "integer", "float",
-                                            "double", "string",  "text",   "bool",    "boolean"};
+                                            "double", "string",  "text",   "bool",    "boolean", "datetime"};
 constexpr FieldType kFieldTypeValues[] = {FieldType::number, FieldType::number, FieldType::number, FieldType::number,
                                           FieldType::number, FieldType::number, FieldType::string, FieldType::string,
-                                          FieldType::boolean, FieldType::boolean};
+                                          FieldType::boolean, FieldType::boolean, FieldType::datetime};
 
 constexpr std::string_view kTickModes[] = {"uniform", "nice", "values"};
 constexpr TickMode kTickModeValues[] = {TickMode::uniform, TickMode::nice, TickMode::values};

@@ -42,7 +42,7 @@ namespace {
   R"("gridColor":"#e0e0e0","gridWidth":1,"lineColor":"#666666","lineWidth":1,)"                 \
   R"("tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","tickValues":[],)" \
   R"("tickValueGap":2.0,"tickLabelFormat":"auto","tickLabel":)" TQ_TICK_LABEL                    \
-  R"(,"showMinorTicks":false,"minorTickCount":0})"
+  R"(,"showMinorTicks":false,"minorTickCount":0,"timeZone":"UTC"})"
 
 constexpr std::string_view kMaster =
     R"({"version":"2.0","fonts":[],)"

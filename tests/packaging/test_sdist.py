@@ -16,7 +16,9 @@ def test_sdist_carries_the_third_party_code_and_its_licences():
                  "third_party/stb/stb_truetype.h", "third_party/stb/stb_image_write.h",
                  "third_party/libdeflate/libdeflate.h", "third_party/libdeflate/lib/deflate_compress.c",
                  "third_party/rapidjson/copyright", "third_party/stb/copyright",
-                 "third_party/libdeflate/copyright", "third_party/libdeflate/COPYING"]:
+                 "third_party/libdeflate/copyright", "third_party/libdeflate/COPYING",
+                 "third_party/cctz/include/cctz/time_zone.h", "third_party/cctz/src/time_zone_lookup.cc",
+                 "third_party/cctz/copyright", "third_party/cctz/LICENSE.txt"]:
         assert name in names, name
 
 
@@ -25,10 +27,11 @@ def test_sdist_builds_with_bundled_code_and_renders_the_examples(fresh_venv, tmp
     result = run([python, "-m", "pip", "install", "-v", "--disable-pip-version-check", f"--config-settings=cmake.define.CMAKE_IGNORE_PREFIX_PATH={IGNORED_PREFIXES}",
                   one_file("tarquell-*.tar.gz")])
     log = result.stdout + result.stderr
-    for line in ["RapidJSON: bundled copy", "stb: bundled copy", "libdeflate: bundled sources"]:
+    for line in ["RapidJSON: bundled copy", "stb: bundled copy", "libdeflate: bundled sources", "cctz: bundled sources"]:
         assert line in log
     module = run([python, "-c", "import _tarquell; print(_tarquell.__file__)"]).stdout.strip()
-    assert "libdeflate" not in run(["ldd", module]).stdout
+    linked = run(["ldd", module]).stdout
+    assert "libdeflate" not in linked and "libcctz" not in linked
     # The bundled libdeflate is the Debian package's own version: the same PNG bytes.
     out = tmp_path / "out"
     assert_examples_match_golden(python, out)
@@ -45,5 +48,6 @@ def test_build_without_the_packages_or_bundled_copies_names_everything_missing(t
     assert message == (
         "Missing third-party dependencies: RapidJSON headers (Debian package rapidjson-dev); stb headers "
         "stb_truetype.h and stb_image_write.h (Debian package libstb-dev); libdeflate header and library "
-        "(Debian package libdeflate-dev). Install the Debian packages, or build from the sdist (make sdist), "
+        "(Debian package libdeflate-dev); cctz headers and library (Debian package libcctz-dev). Install the "
+        "Debian packages, or build from the sdist (make sdist), "
         "which bundles them.")

@@ -41,10 +41,11 @@ def test_wheel_metadata_and_licences(version):
         assert classifier in classifiers
     assert all(url.split(", ")[1].startswith("https://tarquell.invalid/") for url in meta.get_all("Project-URL"))
     for licence in ["LICENSE", "third_party/rapidjson/copyright", "third_party/stb/copyright",
-                    "third_party/libdeflate/copyright"]:
+                    "third_party/libdeflate/copyright", "third_party/cctz/copyright"]:
         assert f"{info}/licenses/{licence}" in names
-    # libdeflate travels inside the wheel; the module finds it through its RPATH.
+    # libdeflate and cctz travel inside the wheel; the module finds them through its RPATH.
     assert any(n.startswith("tarquell.libs/libdeflate") for n in names)
+    assert any(n.startswith("tarquell.libs/libcctz") for n in names)
     assert "_tarquell-stubs/__init__.pyi" in names and "tarquell/py.typed" in names
 
 

@@ -123,29 +123,26 @@ def test_missing_values_are_refused_with_field_and_row(make_plot, data, row):
     assert plot.get_commands() == one_row().get_commands()  # unchanged
 
 
-DATES = "with_data() column 'd.x' holds dates or durations, which are not supported yet (no time axes)"
+DURATIONS = "with_data() column 'd.x' holds durations, which no axis shows"
 
 
 @pytest.mark.parametrize(
     "data",
     [
-        np.array(["2020-01-01", "2020-01-02"], dtype="datetime64[D]"),
         np.array([1, 2], dtype="timedelta64[s]"),
-        pd.Series(pd.to_datetime(["2020-01-01", "2021-01-01"])),
-        pd.Series(pd.to_datetime(["2020-01-01"]).tz_localize("UTC")),
         pd.Series(pd.to_timedelta([1, 2], unit="s")),
-        pl.Series([datetime.datetime(2020, 1, 1)]),
-        pa.array([1, 2], type=pa.date32()),
+        pl.Series([datetime.timedelta(seconds=1)]),
+        pa.array([1, 2], type=pa.duration("s")),
         [np.timedelta64(1, "s")],
     ],
 )
-def test_dates_and_durations_are_refused(make_plot, data):
+def test_durations_are_refused(make_plot, data):
     with pytest.raises(TypeError) as e:
         make_plot(TEMPLATE).with_data("d.x", data)
     if isinstance(data, list):  # a list keeps the list rules: its items are neither numbers nor strings
         assert str(e.value) == "with_data() sequence items must be numbers or strings"
     else:
-        assert str(e.value) == DATES
+        assert str(e.value) == DURATIONS
 
 
 class RaisingArray:

@@ -52,8 +52,8 @@ def with_groups(plot, groups):
     (lambda p: p.with_dataset("d", {f"c{i}": [1.0] for i in range(25)} | {HUGE: [1.0]}), KeyError,
      "\"with_dataset() frame has no column for 'g', 'x', 'y' of dataset 'd' (schema fields: 'g', 'x', 'y'; "
      + "frame columns: " + ", ".join(f"'c{i}'" for i in range(20)) + " and 6 more)\""),
-    (lambda p: p.with_data("d." + HUGE, np.array(["2020-01-01"], dtype="datetime64[D]")), TypeError,
-     f"with_data() column 'd.{CUT[2:]}' holds dates or durations, which are not supported yet (no time axes)"),
+    (lambda p: p.with_data("d." + HUGE, np.array([1], dtype="timedelta64[s]")), TypeError,
+     f"with_data() column 'd.{CUT[2:]}' holds durations, which no axis shows"),
 ])
 def test_messages_cut_huge_values(make_plot, edit, error, message):
     plot = make_plot(scatter(["a"]))

@@ -140,7 +140,7 @@ WRONG = [
      (RuntimeError, "compileTemplateToSpec: 'figure.legends[0].box.width' must be null or a number")),
     ({"figure": {"title": {"visible": 1}}},
      (RuntimeError, "compileTemplateToSpec: 'figure.title.visible' must be a boolean")),
-    ({"panels": [{"xAxis": {"tickValues": [1, "2"]}}]},
+    ({"panels": [{"xAxis": {"tickValues": [1, True]}}]},
      (RuntimeError, "compileTemplateToSpec: 'panels[0].xAxis.tickValues[1]' must be a number")),
     ({"version": "3.0"}, (RuntimeError, "compileTemplateToSpec: unsupported version '3.0'")),
     ({"figure": {"titlePlacement": "above"}},

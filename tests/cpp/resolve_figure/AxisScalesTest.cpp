@@ -65,7 +65,7 @@ TEST(AxisScales, LogDomainsPadInLogSpace) {
     data.panel.xAxis.min = c.min;
     data.panel.xAxis.max = c.max;
     const AxisDomain d = data.resolve().domains[kXSlot];
-    EXPECT_TRUE(d.log) << c.name;
+    EXPECT_EQ(d.kind, ScaleKind::log) << c.name;
     EXPECT_DOUBLE_EQ(d.logMin, c.logMin) << c.name;
     EXPECT_DOUBLE_EQ(d.logMax, c.logMax) << c.name;
     EXPECT_DOUBLE_EQ(d.min, c.min ? *c.min : pow10Exact(c.logMin)) << c.name;

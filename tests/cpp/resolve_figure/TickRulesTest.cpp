@@ -116,7 +116,7 @@ TEST(LogTicks, PowersOfTenThinnedToTheTarget) {
       {-2, 4, 0, {}},
   };
   for (const Case& c : cases) {
-    AxisDomain d{pow10Exact(c.logMin), pow10Exact(c.logMax), true, c.logMin, c.logMax};
+    AxisDomain d{pow10Exact(c.logMin), pow10Exact(c.logMax), ScaleKind::log, c.logMin, c.logMax};
     const LogTicks t = logTicks(d, c.maxTicks, false);
     EXPECT_EQ(t.major, c.major) << c.logMin << " " << c.logMax << " " << c.maxTicks;
     EXPECT_LE(t.major.size(), std::max<std::size_t>(c.maxTicks, 1));
@@ -124,7 +124,7 @@ TEST(LogTicks, PowersOfTenThinnedToTheTarget) {
 }
 
 TEST(LogTicks, MinorTicksAtTwoToNineAndSkippedDecades) {
-  AxisDomain d{0.5, 300, true, log10Exact(0.5), log10Exact(300)};
+  AxisDomain d{0.5, 300, ScaleKind::log, log10Exact(0.5), log10Exact(300)};
   const LogTicks t = logTicks(d, 2, true);
   EXPECT_EQ(t.major, (std::vector<double>{1, 100}));
   EXPECT_EQ(t.minor, (std::vector<double>{0.5, 0.6, 0.7, 0.8, 0.9, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 60,

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"/$defs/scatterLayer/properties/zIndex", "maximum", "2147483647"},
         KeyCase{"/$defs/scatterLayer/properties/opacity", "type", R"("number")"},
         KeyCase{"/$defs/legend/properties/box/properties/x", "type", R"(["number","null"])"},
-        KeyCase{"/$defs/panel/properties/xAxis/properties/tickValues", "items", R"({"type":"number"})"},
+        // Numbers, and ISO 8601 texts for time axes.
+        KeyCase{"/$defs/panel/properties/xAxis/properties/tickValues", "items", R"({"type":["number","string"]})"},
         KeyCase{"/$defs/panel/properties/xAxis/properties/tickCount", "maximum", "10000"},
         KeyCase{"/$defs/histogramLayer/properties/config/properties/binCount", "maximum", "100000"},
         KeyCase{"/$defs/histogramLayer/properties/config/properties/binCount", "minimum", "1"},

@@ -122,5 +122,6 @@ TEST(Enums, NamesOfStoredValues) {
   EXPECT_STREQ(fieldTypeName(FieldType::number), "number");
   EXPECT_STREQ(fieldTypeName(FieldType::string), "string");
   EXPECT_STREQ(fieldTypeName(FieldType::boolean), "boolean");
-  EXPECT_STREQ(fieldTypeName(static_cast<FieldType>(3)), "unknown");
+  EXPECT_STREQ(fieldTypeName(FieldType::datetime), "datetime");
+  EXPECT_STREQ(fieldTypeName(static_cast<FieldType>(4)), "unknown");
 }

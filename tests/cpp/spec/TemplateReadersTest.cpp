@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "compileTemplateToSpec: 'panels[0].xAxis.min' must be null or a number"},
         Rejection{R"({"panels": [{"xAxis": {"tickValues": {}}}]})", RT,
                   "compileTemplateToSpec: 'panels[0].xAxis.tickValues' must be an array"},
-        Rejection{R"({"panels": [{"xAxis": {"tickValues": [1, "2"]}}]})", RT,
+        Rejection{R"({"panels": [{"xAxis": {"tickValues": [1, true]}}]})", RT,
                   "compileTemplateToSpec: 'panels[0].xAxis.tickValues[1]' must be a number"},
         Rejection{R"({"panels": [{"layers": [{"mapping": {"size": {"sizeMapping-scatter": {"values": [null]}}}}]}]})",
                   RT, "compileTemplateToSpec: 'panels[0].layers[0].mapping.size.sizeMapping-scatter.values[0]' must be a number"},
