@@ -110,16 +110,19 @@ golden: $(VENV)/.module
 bench: $(VENV)/.module
 	$(PY) -m pip install -q --disable-pip-version-check matplotlib
 	$(PY) bench/bench.py
+	$(PY) bench/bench_bars.py
 	$(PY) bench/bench_png.py
 	$(PY) bench/bench_batch.py
 	$(PY) bench/bench_lines.py
+	$(PY) bench/bench_serve.py
+	$(PY) bench/hostile_inputs.py --budget 1000000000
 
 # The sanitized module is imported from build/asan ahead of the installed one; CPython is not
 # built with ASan, so its runtime is preloaded, and CPython's own exit-time "leaks" are not reported.
 ASAN_BUILD := build/asan
 ASAN_PYTHON_ENV := PYTHONPATH=$(abspath $(ASAN_BUILD)) \
   LD_PRELOAD="$$(gcc -print-file-name=libasan.so) $$(gcc -print-file-name=libubsan.so)" \
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # The Python tests against another build of the module; the type checks of the stub and the
 # package (test_typing.py) do not depend on how the module was compiled and run in `make test`.

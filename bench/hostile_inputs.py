@@ -4,6 +4,11 @@ much memory the process ever held (peak resident set, ru_maxrss).
     python bench/hostile_inputs.py            # every case, one table row each
     python bench/hostile_inputs.py CASE ...   # only these cases
     python bench/hostile_inputs.py --timeout 60 [CASE ...]   # give up on a case after 60 s
+    python bench/hostile_inputs.py --budget 1000000000 [CASE ...]   # only under that work budget
+    python bench/hostile_inputs.py --no-budget [CASE ...]            # only without one
+
+Each case runs twice, without a work budget and under one of 10^9 units (set_max_work): under
+the budget each case renders or stops with "render work budget exceeded" in about a second.
 
 The "baseline" row is the interpreter with NumPy and the module rendering a tiny figure:
 the floor under every other row's memory.
@@ -150,6 +155,38 @@ def huge_error_value():
     return colour_bins(["a"]), {"d.x": [0.0, 1.0], "d.y": [0.0, 1.0], "d.g": ["a", "x" * 100_000_000]}, None
 
 
+def huge_tick_labels(ticks, orientation="horizontal", size=11585):
+    """Four axes of `ticks` labels 4096 pixels high, each in a 1 x 1 box that does not clip."""
+    label = {"fontSize": 4096, "clip": False, "widthMode": "fixed", "heightMode": "fixed",
+             "box": {"width": 1, "height": 1}, "orientation": orientation}
+    axis = {"tickCount": ticks, "tickLabel": label, "min": 0, "max": 1}
+    return {"figure": {"width": size, "height": size, "padding": NO_PADDING, "title": HIDDEN},
+            "panels": [{"padding": {"left": 50, "right": 50, "top": 50, "bottom": 50}, "xAxis": axis, "yAxis": axis,
+                        "xSecondary": dict(axis, visible=True), "ySecondary": dict(axis, visible=True)}]}
+
+
+def square_rows(rows):
+    return {"d.x": [float(i) for i in range(rows)], "d.y": [float(i % 97) for i in range(rows)]}
+
+
+CASES.update({
+    "tick labels 4096 px, 4 axes x 200 ticks": (huge_tick_labels(200), {}),
+    "tick labels 4096 px, 4 axes x 1000 ticks": (huge_tick_labels(1000), {}),
+    "vertical tick labels, 4 axes x 1000 ticks, SVG": (huge_tick_labels(1000, "verticalClockwise"), {}),
+    "outlined square markers size 1e9, 10000 markers": (
+        CASES["outlined square markers size 1e9, 1000 markers"][0], square_rows(10000)),
+    "outlined square markers size 1e9, 10^6 markers": (
+        CASES["outlined square markers size 1e9, 1000 markers"][0], square_rows(10**6)),
+    "40000 lines 1e9 wide, 4000 x 4000, smooth": (
+        figure({"width": 4000, "height": 4000}, panel(xAxis=wide_axis(), yAxis=wide_axis())), {}),
+})
+# How a case is written, when not as a PNG at scale 1.
+OUTPUTS = {
+    "vertical tick labels, 4 axes x 1000 ticks, SVG": "svg",
+    "40000 lines 1e9 wide, 4000 x 4000, smooth": "smooth",
+}
+
+
 # name: (template, {data key: column}, font maker), or a function that makes that when the case
 # runs; the font maker takes the case's temporary directory and gives the default font's path.
 FONT_CASES = {
@@ -164,7 +201,7 @@ FONT_CASES = {
 CASES.update(FONT_CASES)
 
 
-def run_case(name):
+def run_case(name, budget):
     """In the child: render the case and print one JSON line."""
     import _tarquell
 
@@ -178,10 +215,14 @@ def run_case(name):
         font_path = font(tmp)
         start = time.perf_counter()
         try:
-            plot = _tarquell.plot(path).set_default_font(font_path)
+            plot = _tarquell.plot(path).set_default_font(font_path).set_max_work(budget)
             for key, column in data.items():
                 plot.with_data(key, column)
-            plot.write_png(os.path.join(tmp, "out.png"))
+            output = OUTPUTS.get(name, "png")
+            if output == "svg":
+                plot.write_svg(os.path.join(tmp, "out.svg"))
+            else:
+                plot.write_png(os.path.join(tmp, "out.png"), antialias=output == "smooth")
             outcome = "rendered"
         except Exception as e:  # the outcome is what is reported
             outcome = f"{type(e).__name__}: {e}"
@@ -192,13 +233,13 @@ def run_case(name):
     print(json.dumps({"outcome": outcome, "seconds": seconds, "peak_mb": peak_mb}))
 
 
-def main(names, timeout):
+def main(names, timeout, budgets=(None, 10**9)):
     rows = []
-    for name in names or list(CASES):
+    for name, budget in [(n, b) for n in names or list(CASES) for b in budgets]:
         start = time.perf_counter()
         try:
-            child = subprocess.run([sys.executable, __file__, "--case", name], capture_output=True, text=True,
-                                   timeout=timeout)
+            child = subprocess.run([sys.executable, __file__, "--case", name, str(budget)], capture_output=True,
+                                   text=True, timeout=timeout)
         except subprocess.TimeoutExpired:
             child = None
         wall = time.perf_counter() - start
@@ -209,19 +250,26 @@ def main(names, timeout):
                       "seconds": float("nan"), "peak_mb": float("nan")}
         else:
             result = json.loads(child.stdout.strip().splitlines()[-1])
-        rows.append((name, result["seconds"], wall, result["peak_mb"], result["outcome"]))
-        print(f"{name:48s} {result['seconds']:8.3f} s {wall:8.3f} s {result['peak_mb']:8.1f} MB  {result['outcome']}",
-              flush=True)
+        rows.append((name, budget, result["seconds"], wall, result["peak_mb"], result["outcome"]))
+        shown = "none" if budget is None else f"{budget:.0e}"
+        print(f"{name:52s} {shown:>7s} {result['seconds']:8.3f} s {wall:8.3f} s {result['peak_mb']:8.1f} MB  "
+              f"{result['outcome']}", flush=True)
     return rows
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == "--case":
-        run_case(sys.argv[2])
+    if len(sys.argv) == 4 and sys.argv[1] == "--case":
+        run_case(sys.argv[2], None if sys.argv[3] == "None" else int(sys.argv[3]))
     else:
         args = sys.argv[1:]
         timeout = 600.0
-        if args[:1] == ["--timeout"]:
-            timeout, args = float(args[1]), args[2:]
-        print(f"{'case':48s} {'call':>10s} {'process':>10s} {'peak RSS':>11s}  outcome")
-        main(args, timeout)
+        budgets = (None, 10**9)
+        while args[:1] in (["--timeout"], ["--budget"], ["--no-budget"]):
+            if args[0] == "--timeout":
+                timeout, args = float(args[1]), args[2:]
+            elif args[0] == "--budget":
+                budgets, args = (int(args[1]),), args[2:]
+            else:
+                budgets, args = (None,), args[1:]
+        print(f"{'case':52s} {'budget':>7s} {'call':>10s} {'process':>10s} {'peak RSS':>11s}  outcome")
+        main(args, timeout, budgets)

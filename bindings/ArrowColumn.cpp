@@ -1,5 +1,7 @@
 #include "ArrowColumn.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -193,6 +195,24 @@ std::int64_t indexAt(const ArrowArray& array, ArrowValues indexType, std::int64_
   return static_cast<std::int64_t>(numberAt(array, indexType, i));
 }
 
+// A view is 16 bytes: the length, then up to 12 bytes inline, or a 4-byte prefix, the index
+// of a data buffer (counted from buffers[2]) and an offset into it.
+struct StringView {
+  std::int32_t length = 0;
+  std::int32_t bufferIndex = 0;
+  std::int32_t offset = 0;
+};
+
+StringView viewAt(const ArrowArray& array, std::int64_t i) {
+  const char* view = static_cast<const char*>(array.buffers[1]) + 16 * (array.offset + i);
+  StringView out;
+  std::memcpy(&out.length, view, 4);
+  std::memcpy(&out.bufferIndex, view + 8, 4);
+  std::memcpy(&out.offset, view + 12, 4);
+  return out;
+}
+
+// Reads only what validateArray has checked.
 std::string_view stringAt(const ArrowArray& array, ArrowValues values, std::int64_t i) {
   const char* data = static_cast<const char*>(array.buffers[2]);
   if (values == ArrowValues::utf8) {
@@ -203,29 +223,78 @@ std::string_view stringAt(const ArrowArray& array, ArrowValues values, std::int6
     const std::int64_t* offsets = typedBuffer<std::int64_t>(array, 1);
     return {data + offsets[i], static_cast<std::size_t>(offsets[i + 1] - offsets[i])};
   }
-  // A view is 16 bytes: the length, then up to 12 bytes inline, or a 4-byte prefix, the index
-  // of a data buffer (counted from buffers[2]) and an offset into it.
-  const char* view = static_cast<const char*>(array.buffers[1]) + 16 * (array.offset + i);
-  std::int32_t length = 0;
-  std::memcpy(&length, view, 4);
-  if (length <= 12) return {view + 4, static_cast<std::size_t>(length)};
-  std::int32_t bufferIndex = 0;
-  std::int32_t offset = 0;
-  std::memcpy(&bufferIndex, view + 8, 4);
-  std::memcpy(&offset, view + 12, 4);
-  // Data buffers sit between the views and the trailing buffer of their sizes.
-  if (bufferIndex < 0 || bufferIndex > array.n_buffers - 4 || offset < 0) {
-    throw std::runtime_error("Arrow string view points outside its data buffers");
+  const StringView view = viewAt(array, i);
+  if (view.length <= 12) return {static_cast<const char*>(array.buffers[1]) + 16 * (array.offset + i) + 4,
+                                 static_cast<std::size_t>(view.length)};
+  return {static_cast<const char*>(array.buffers[2 + view.bufferIndex]) + view.offset,
+          static_cast<std::size_t>(view.length)};
+}
+
+// Buffers the C data interface gives each layout: validity, then values or offsets, then data.
+// Views add one buffer per data block and end with a buffer of the blocks' sizes.
+std::int64_t buffersOf(ArrowValues values) {
+  switch (values) {
+    case ArrowValues::null: return 0;
+    case ArrowValues::utf8:
+    case ArrowValues::largeUtf8:
+    case ArrowValues::utf8View: return 3;
+    default: return 2;
   }
-  return {static_cast<const char*>(array.buffers[2 + bufferIndex]) + offset, static_cast<std::size_t>(length)};
+}
+
+// Offsets must start at or after 0 and never decrease; the data buffer must exist when they
+// span any bytes. (The interface does not carry the data buffer's size, so offsets are trusted
+// to end within it, as every Arrow reader does.)
+template <class Offset>
+void validateOffsets(const ArrowArray& array, const ColumnContext& context) {
+  const Offset* offsets = typedBuffer<Offset>(array, 1);
+  if (offsets[0] < 0) throwMalformedArrow(context, "negative string offset");
+  for (std::int64_t i = 0; i < array.length; ++i) {
+    if (offsets[i + 1] < offsets[i]) throwMalformedArrow(context, "string offsets decrease at row " + std::to_string(i));
+  }
+  if (offsets[array.length] > offsets[0] && array.buffers[2] == nullptr) throwMalformedArrow(context, "no string data buffer");
+}
+
+void validateViews(const ArrowArray& array, const ColumnContext& context) {
+  const std::int64_t blocks = array.n_buffers - 3;
+  const auto* sizes = static_cast<const std::int64_t*>(array.buffers[array.n_buffers - 1]);
+  if (blocks > 0 && sizes == nullptr) throwMalformedArrow(context, "no buffer of string data sizes");
+  for (std::int64_t i = 0; i < array.length; ++i) {
+    const StringView view = viewAt(array, i);
+    if (view.length < 0) throwMalformedArrow(context, "negative string length at row " + std::to_string(i));
+    if (view.length <= 12) continue;
+    if (view.bufferIndex < 0 || view.bufferIndex >= blocks || view.offset < 0 ||
+        array.buffers[2 + view.bufferIndex] == nullptr ||
+        static_cast<std::int64_t>(view.offset) + view.length > sizes[view.bufferIndex]) {
+      throwMalformedArrow(context, "string view at row " + std::to_string(i) + " points outside its data buffers");
+    }
+  }
+}
+
+// Checks one array's length, offset, buffers, offsets and views before any row is read, so a
+// producer's mistake (or a crafted file) cannot make us read past its buffers.
+void validateArray(const ArrowArray& array, ArrowValues values, const ColumnContext& context) {
+  if (array.length < 0 || array.offset < 0 || array.length > INT64_MAX / 16 - array.offset) {
+    throwMalformedArrow(context, "length " + std::to_string(array.length) + " at offset " + std::to_string(array.offset));
+  }
+  if (array.n_buffers < buffersOf(values) || (array.n_buffers > 0 && array.buffers == nullptr)) {
+    throwMalformedArrow(context, "too few buffers");
+  }
+  if (array.length == 0 || values == ArrowValues::null) return;
+  if (array.buffers[1] == nullptr) throwMalformedArrow(context, "no values buffer");
+  if (values == ArrowValues::utf8) validateOffsets<std::int32_t>(array, context);
+  if (values == ArrowValues::largeUtf8) validateOffsets<std::int64_t>(array, context);
+  if (values == ArrowValues::utf8View) validateViews(array, context);
 }
 
 // Appends the rows of one chunk; `firstRow` is the chunk's position in the whole column.
 void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& type, std::uint64_t firstRow,
                  const ColumnContext& context) {
+  validateArray(array, type.dictionary ? type.indexType : type.values, context);
   const std::int64_t n = array.length;
   if (type.values == ArrowValues::null) {
-    if (n > 0) throwMissingValue(context, firstRow);
+    if (n > 0 && !context.keepMissing) throwMissingValue(context, firstRow);
+    column.numbers.insert(column.numbers.end(), static_cast<std::size_t>(n), std::nan(""));
     return;
   }
   if (type.unitNanos != 0) {
@@ -251,20 +320,27 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
         column.strings.emplace_back(stringAt(array, type.values, i));
       }
     } else {
-      for (std::int64_t i = 0; array.null_count != 0 && i < n; ++i) {
+      const std::size_t start = column.numbers.size();
+      for (std::int64_t i = 0; array.null_count != 0 && !context.keepMissing && i < n; ++i) {
         if (isNull(array, i)) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
       }
       appendNumbers(column.numbers, array, type.values);
+      for (std::int64_t i = 0; array.null_count != 0 && context.keepMissing && i < n; ++i) {
+        if (isNull(array, i)) column.numbers[start + static_cast<std::size_t>(i)] = std::nan("");  // left out at render
+      }
     }
     return;
   }
   const ArrowArray* dictionary = array.dictionary;
   if (dictionary == nullptr) throwUnsupportedType(context, "Arrow dictionary without values");
+  validateArray(*dictionary, type.values, context);
   for (std::int64_t i = 0; i < n; ++i) {
     const std::int64_t index = isNull(array, i) ? -1 : indexAt(array, type.indexType, i);
     // A valid index that points at a null dictionary entry is just as missing.
     if (index < 0 || index >= dictionary->length || isNull(*dictionary, index)) {
-      throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
+      if (!context.keepMissing || isString(type.values)) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
+      column.numbers.push_back(std::nan(""));
+      continue;
     }
     if (isString(type.values)) {
       column.strings.emplace_back(stringAt(*dictionary, type.values, index));

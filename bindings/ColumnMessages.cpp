@@ -36,4 +36,8 @@ void throwNotOneColumn(const ColumnContext& context, std::string_view what) {
   throw pybind11::value_error(columnPrefix(context) + " must be one-dimensional, got " + std::string(what));
 }
 
+void throwMalformedArrow(const ColumnContext& context, std::string_view what) {
+  throw pybind11::value_error(columnPrefix(context) + " is a malformed Arrow array: " + std::string(what));
+}
+
 }  // namespace Tarquell

@@ -9,6 +9,9 @@ namespace Tarquell {
 struct ColumnContext {
   std::string_view caller;  // "with_data" or "with_dataset"
   std::string_view field;   // "dataset.field" as given
+  // The dataset's "missing" policy is "skip": a missing number is kept as NaN (left out of the
+  // layers at render) instead of refused. Missing strings are refused either way.
+  bool keepMissing = false;
 };
 
 // TypeError "<caller>() column '<field>' has a missing value at row <row>".
@@ -22,5 +25,8 @@ struct ColumnContext {
 [[noreturn]] void throwUnsupportedType(const ColumnContext& context, std::string_view typeName);
 // ValueError for data of two or more dimensions, or a whole table given as one column.
 [[noreturn]] void throwNotOneColumn(const ColumnContext& context, std::string_view what);
+
+// ValueError for an Arrow array whose lengths, offsets or views do not fit its buffers.
+[[noreturn]] void throwMalformedArrow(const ColumnContext& context, std::string_view what);
 
 }  // namespace Tarquell

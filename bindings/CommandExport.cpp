@@ -183,6 +183,20 @@ py::dict exportCommand(const FillPathCommand& c) {
   return d;
 }
 
+// The cells as RGBA bytes, row by row from the top left: four bytes a cell, as NumPy reads them
+// with frombuffer(..., uint8).reshape(height, width, 4).
+py::dict exportCommand(const ImageCommand& c) {
+  py::dict d;
+  d["type"] = "image";
+  d["rect"] = rectTuple(c.rect);
+  d["width"] = py::int_(c.columns);
+  d["height"] = py::int_(c.rows);
+  static_assert(sizeof(Rgba) == 4);
+  d["pixels"] = owned(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(c.cells.data()),
+                                                static_cast<Py_ssize_t>(c.cells.size() * sizeof(Rgba))));
+  return d;
+}
+
 py::dict exportCommand(const PushClipRect& c) {
   py::dict d;
   d["type"] = "push_clip_rect";

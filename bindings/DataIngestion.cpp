@@ -3,7 +3,9 @@
 #include <pybind11/numpy.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,12 +41,26 @@ void refuseDurations(char kind, const ColumnContext& context) {
   if (kind == 'm') throwDurationsRefused(context);
 }
 
+bool isMaskedArray(py::handle data) {
+  const py::object ma = importedModule("numpy.ma");
+  return ma && py::isinstance(data, ma.attr("MaskedArray"));
+}
+
 // Masked elements are never drawn: the first one is reported as a missing value.
 void refuseMasked(py::handle data, const ColumnContext& context) {
+  if (!isMaskedArray(data)) return;
   const py::object ma = importedModule("numpy.ma");
-  if (!ma || !py::isinstance(data, ma.attr("MaskedArray"))) return;
   const py::array hits = py::module_::import("numpy").attr("flatnonzero")(ma.attr("getmaskarray")(data));
   if (hits.size() > 0) throwMissingValue(context, hits.attr("item")(0).cast<std::uint64_t>());
+}
+
+// The column's own copy of a held array's numbers, the array released.
+void takeOwnCopy(HeldColumn& column) {
+  if (!column.array) return;
+  const auto array = py::reinterpret_borrow<py::array>(column.array);
+  column.numbers.resize(static_cast<std::size_t>(array.size()));
+  if (!column.numbers.empty()) std::memcpy(column.numbers.data(), array.data(), column.numbers.size() * sizeof(double));
+  column.array = py::object();
 }
 
 HeldColumn holdFloat64(py::handle data, const ColumnContext& context) {
@@ -54,7 +70,10 @@ HeldColumn holdFloat64(py::handle data, const ColumnContext& context) {
   if (!converted) throw py::type_error(prefixed(context, "NumPy arrays must contain numeric data"));
   if (converted.ndim() != 1) throw py::value_error(prefixed(context, "NumPy arrays must be 1D"));
   HeldColumn column;
+  const bool aligned = (converted.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) != 0;
   column.array = std::move(converted);
+  // Doubles are read in place only where they are aligned; a misaligned array is copied once.
+  if (!aligned) takeOwnCopy(column);
   return column;
 }
 
@@ -64,6 +83,12 @@ HeldColumn fromNumpyArray(py::handle data, const ColumnContext& context) {
   if (kind == 'M') {
     refuseMasked(data, context);
     return fromDatetimeArray(py::reinterpret_borrow<py::array>(data), context);
+  }
+  if (context.keepMissing && isMaskedArray(data)) {
+    // Masked elements become NaN in a copy, left out at render like any other NaN.
+    const py::object ma = importedModule("numpy.ma");
+    const py::object asFloat = ma.attr("asarray")(data).attr("astype")("float64");
+    return holdFloat64(ma.attr("filled")(asFloat, py::float_(std::nan(""))), context);
   }
   HeldColumn column = holdFloat64(data, context);
   refuseMasked(data, context);
@@ -139,6 +164,10 @@ struct GenericItems {
 
 void appendNumber(ItemRules& rules, std::vector<double>& column, py::handle item, Py_ssize_t row) {
   PyObject* o = item.ptr();
+  if (rules.fromLibrary && rules.context.keepMissing && isMissingMarker(o)) {
+    column.push_back(std::nan(""));
+    return;
+  }
   checkPresent(rules, o, row);
   if (PyFloat_Check(o)) {
     column.push_back(PyFloat_AS_DOUBLE(o));
@@ -186,15 +215,24 @@ template <class Items>
 HeldColumn convertSequence(ItemRules& rules, const Items& items, Py_ssize_t size) {
   HeldColumn column;
   if (size == 0) return column;  // an empty numeric column
-  // The first element decides the column's kind.
+  // The first element decides the column's kind; kept missing values decide nothing, and a
+  // column of nothing else is numeric.
+  Py_ssize_t deciding = 0;
+  if (rules.fromLibrary && rules.context.keepMissing) {
+    while (deciding < size && isMissingMarker(items.at(deciding).ptr())) ++deciding;
+    if (deciding == size) {
+      column.numbers.assign(static_cast<std::size_t>(size), std::nan(""));
+      return column;
+    }
+  }
   const auto firstItem = items.at(0);
-  PyObject* first = firstItem.ptr();
-  checkPresent(rules, first, 0);
+  const auto decidingItem = items.at(deciding);
+  PyObject* first = decidingItem.ptr();
+  if (deciding == 0) checkPresent(rules, first, 0);
   if (isDateItem(first)) {
     column.kind = ColumnKind::datetime;
     column.instants.reserve(static_cast<std::size_t>(size));
-    appendDateItem(column.instants, firstItem, 0, rules.context);
-    for (Py_ssize_t i = 1; i < size; ++i) {
+    for (Py_ssize_t i = 0; i < size; ++i) {
       const auto item = items.at(i);
       checkPresent(rules, item.ptr(), i);
       appendDateItem(column.instants, item, static_cast<std::uint64_t>(i), rules.context);
@@ -255,9 +293,26 @@ bool hasNumpyDtype(py::handle data) {
   return py::isinstance(data.attr("dtype"), py::module_::import("numpy").attr("dtype"));
 }
 
+// The name of the class of `data.dtype`, empty without one.
+std::string dtypeClassName(py::handle data) {
+  const py::object dtype = py::getattr(data, "dtype", py::none());
+  return dtype.is_none() ? std::string() : std::string(Py_TYPE(dtype.ptr())->tp_name);
+}
+
+// pandas' masked arrays and indexes (nullable integers, floats, booleans, Arrow-backed) give
+// NaN for a missing value through __array__: their own isna() finds those rows first.
+void refuseLibraryMissing(py::handle data, const ColumnContext& context) {
+  if (context.keepMissing || !py::hasattr(data, "isna")) return;
+  const py::object numpy = py::module_::import("numpy");
+  const py::array hits = numpy.attr("flatnonzero")(numpy.attr("asarray")(data.attr("isna")(), "bool"));
+  if (hits.size() > 0) throwMissingValue(context, hits.attr("item")(0).cast<std::uint64_t>());
+}
+
 // Objects of other libraries, read by position (never through __getitem__, which may go by
 // label). Returns false when `data` offers none of their protocols.
 bool convertLibraryObject(py::handle original, const ColumnContext& context, HeldColumn& out) {
+  // Periods are spans of calendar time, not instants, whichever protocol would read their ordinals.
+  if (dtypeClassName(original) == "PeriodDtype") throwDurationsRefused(context);
   const py::object data = withoutTimeZone(original);
   const bool offersArray = py::hasattr(data, "__array__");
   if (offersArray && hasNumpyDtype(data)) {
@@ -269,7 +324,11 @@ bool convertLibraryObject(py::handle original, const ColumnContext& context, Hel
     return true;
   }
   if (offersArray || PyObject_CheckBuffer(data.ptr())) {
+    refuseLibraryMissing(data, context);
     out = fromLibraryArray(asNumpyArray(data), context);
+    // A plain buffer (array.array, memoryview, ...) is converted, not held: holding its export
+    // would stop the caller's own append or resize.
+    if (!offersArray) takeOwnCopy(out);
     return true;
   }
   return false;
@@ -305,9 +364,17 @@ DataView viewOver(const HeldColumn& column) {
 
 }  // namespace
 
+// A NumPy scalar (np.float64 derives from float) is one value, not a column: refused like
+// every other scalar.
+bool isNumpyScalar(py::handle data) {
+  const py::object numpy = importedModule("numpy");
+  return numpy && py::isinstance(data, numpy.attr("generic"));
+}
+
 HeldColumn convertColumn(py::handle data, const ColumnContext& context) {
   PyObject* o = data.ptr();
   if (isNumpyArray(o)) return fromNumpyArray(data, context);
+  if (isNumpyScalar(data)) throw py::type_error(prefixed(context, "expects a 1D sequence or NumPy array"));
   // Lists, tuples, ranges, str, bytes and bytearray keep their own rules.
   const bool builtin = PyList_CheckExact(o) || PyTuple_CheckExact(o) || PyRange_Check(o) || PyUnicode_Check(o) ||
                        PyBytes_Check(o) || PyByteArray_Check(o);
@@ -333,8 +400,57 @@ void storeColumn(PyPlot& plot, const DatasetKey& key, HeldColumn column) {
   plot.datasets.insert_or_assign(key, viewOver(held));
 }
 
+// A pandas Series' index (an Index, whose own values are the column, has none to compare).
+py::object pandasIndexOf(py::handle data) {
+  const py::object pandas = importedModule("pandas");
+  if (!pandas || !py::isinstance(data, pandas.attr("Series"))) return py::object();
+  return data.attr("index");
+}
+
+bool skipsMissing(const TemplateDocument& document, std::string_view dataset) {
+  const rapidjson::Value* datasets = document.IsObject() ? findMemberValue(const_cast<TemplateDocument&>(document), "datasets") : nullptr;
+  if (datasets == nullptr || !datasets->IsArray()) return false;
+  for (const rapidjson::Value& entry : datasets->GetArray()) {
+    if (!entry.IsObject()) continue;
+    const auto name = entry.FindMember("name");
+    if (name == entry.MemberEnd() || !name->value.IsString() ||
+        std::string_view(name->value.GetString(), name->value.GetStringLength()) != dataset) {
+      continue;
+    }
+    const auto missing = entry.FindMember("missing");
+    return missing != entry.MemberEnd() && missing->value.IsString() &&
+           std::string_view(missing->value.GetString(), missing->value.GetStringLength()) == "skip";
+  }
+  return false;
+}
+
 void attachColumn(PyPlot& plot, const std::string& datasetField, py::handle data) {
-  storeColumn(plot, datasetField, convertColumn(data, {"with_data", datasetField}));
+  const std::size_t dot = datasetField.find('.');
+  const bool keep = dot != std::string::npos && skipsMissing(plot.document, std::string_view(datasetField).substr(0, dot));
+  HeldColumn column = convertColumn(data, {"with_data", datasetField, keep});
+  column.pandasIndex = pandasIndexOf(data);
+  storeColumn(plot, datasetField, std::move(column));
+}
+
+std::vector<std::string> pandasIndexWarnings(const PyPlot& plot) {
+  std::map<std::string, std::vector<std::pair<std::string, py::object>>> byDataset;  // sorted: stable messages
+  for (const auto& [key, column] : plot.columns) {
+    if (column.pandasIndex) byDataset[key.dataset].emplace_back(key.field, column.pandasIndex);
+  }
+  std::vector<std::string> warnings;
+  for (auto& [dataset, indexed] : byDataset) {
+    std::sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < indexed.size(); ++i) {
+      const py::object& first = indexed[0].second;
+      if (first.is(indexed[i].second) || first.attr("equals")(indexed[i].second).cast<bool>()) continue;
+      warnings.push_back("columns " + quotedForMessage(dataset + "." + indexed[0].first) + " and " +
+                         quotedForMessage(dataset + "." + indexed[i].first) +
+                         " come from pandas objects whose indexes differ; columns are paired by position, not by "
+                         "label: use reset_index(drop=True) on each, or attach the frame with with_dataset()");
+      break;  // one pair tells the story
+    }
+  }
+  return warnings;
 }
 
 void refreshHeldViews(PyPlot& plot) {

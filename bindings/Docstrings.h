@@ -9,25 +9,69 @@ inline constexpr const char* kModule = "Python bindings for Tarquell";
 
 inline constexpr const char* kPlot = R"(A template with its attached data and its default font.
 
-A Plot is made only by plot(path); it has no constructor. Methods that change it return the
-very same object, so calls chain. Every render reads the current template and data afresh.)";
+A Plot is made only by plot(path); it has no constructor. plot also takes a dict, and
+plot_json a JSON text. Methods that change it return the very same object, so calls chain.
+Every render reads the current template and data afresh.)";
 
-inline constexpr const char* kPlotFunction = R"(Load a template file into a new Plot.
+inline constexpr const char* kPlotFunction = R"(Load a template into a new Plot: from a file, or from a dict built in code.
 
 Args:
     path: the template file, as str, bytes or os.PathLike; ".json" is appended unless the
-        path already ends in it.
+        path already ends in it. Or a mapping (a dict) of the template itself: it is written
+        as JSON and read back, exactly as its JSON file would be; messages name it "<dict>".
+        Its values may be dicts (str keys), lists, tuples, str, bool, int, float, None and
+        NumPy bool, integer and float scalars.
 
 Returns:
     A new Plot holding the template, with no data and no font.
 
 Raises:
-    RuntimeError: the file cannot be opened, is not valid JSON, or its root is not an object.
-    TypeError: path is not a str, bytes or os.PathLike.
-    ValueError: path contains a NUL character.
+    RuntimeError: the file cannot be opened, is not valid JSON, its root is not an object, or
+        the template nests deeper than 512 levels.
+    TypeError: path is neither a path nor a mapping, or the mapping holds a value JSON cannot
+        represent (the message names its template path).
+    ValueError: path contains a NUL character, or the mapping holds NaN or infinity.
 
 Example:
-    >>> plot = _tarquell.plot("examples/histogram_groups")   # reads histogram_groups.json)";
+    >>> plot = _tarquell.plot("examples/histogram_groups")   # reads histogram_groups.json
+    >>> plot = _tarquell.plot({"figure": {"width": 400, "height": 300}}))";
+
+inline constexpr const char* kPlotJson = R"(Load a template from JSON text into a new Plot.
+
+Args:
+    text: the template as JSON text; messages name it "<json>" where they would name a file.
+
+Returns:
+    A new Plot holding the template, with no data and no font.
+
+Raises:
+    RuntimeError: the text is not valid JSON, its root is not an object, or it nests deeper
+        than 512 levels.
+
+Example:
+    >>> plot = _tarquell.plot_json('{"figure": {"width": 400, "height": 300}}'))";
+
+inline constexpr const char* kAliasPlotJson = "Alias of plot_json.";
+
+inline constexpr const char* kSetFallbackFont = R"(Set the font every Plot without a default font of its own draws with.
+
+import tarquell sets it to the DejaVu Sans the package ships; the module alone has none, so
+a Plot without set_default_font cannot render until one is set. Plots with their own default
+font are not affected, and a fallback is never pickled or copied with a Plot.
+
+Args:
+    path: a TrueType font file, as str, bytes or os.PathLike, read at the first render that
+        needs it; or None to have no fallback.
+
+Returns:
+    None.
+
+Raises:
+    RuntimeError: path does not name a regular file.
+    TypeError: path is neither a path nor None.
+
+Example:
+    >>> _tarquell.set_fallback_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))";
 
 inline constexpr const char* kGetCompleteJson = R"(Complete a template with the default of every key and return it as JSON text.
 
@@ -65,18 +109,20 @@ inline constexpr const char* kSet = R"(Set the template value at a property path
 Args:
     property: a template path such as "figure.title.text" or "panels[0].xAxis.max"; missing
         objects on the way are created.
-    value: a bool, int, float or str.
+    value: a bool, int, float or str, or a NumPy bool, integer or float scalar (set as the
+        Python value it holds); or a list, tuple or dict, set as set_json_raw sets its JSON.
 
 Returns:
     This Plot.
 
 Raises:
-    TypeError: value is not a bool, int, float or str.
+    TypeError: value is none of these, or a list or dict holds a value JSON cannot represent.
     ValueError, RuntimeError: the path is malformed or runs through a value that is not an
         object or array.
 
 Example:
-    >>> plot.set("figure.title.text", "Results").set("panels[0].yAxis.min", 0))";
+    >>> plot.set("figure.title.text", "Results").set("panels[0].yAxis.min", 0)
+    >>> plot.set("panels[0].xAxis.tickValues", [0, 5, 10]))";
 
 inline constexpr const char* kSetJsonRaw = R"(Set the template value at a property path to a JSON value given as text.
 
@@ -157,7 +203,9 @@ stop the render are reported as TarquellWarning.
 Args:
     output_path: a path (str, bytes or os.PathLike), or a binary file object, which gets one
         write() call with the whole image.
-    scale: multiplies the canvas and everything on it (2 gives a HiDPI image).
+    scale: multiplies the canvas and everything on it (2 gives a HiDPI image). The scaled
+        canvas must keep at least one pixel a side and at most 2**27 pixels, and the scaled
+        text at most 4096 px: a 20 px title allows scales up to 204.8.
     antialias: draw rectangles, lines and markers with their exact area coverage instead of
         whole pixels.
 
@@ -176,7 +224,9 @@ Example:
 inline constexpr const char* kToPng = R"(Render the figure and return the PNG file's bytes (those write_png writes).
 
 Args:
-    scale: multiplies the canvas and everything on it (2 gives a HiDPI image).
+    scale: multiplies the canvas and everything on it (2 gives a HiDPI image). The scaled
+        canvas must keep at least one pixel a side and at most 2**27 pixels, and the scaled
+        text at most 4096 px: a 20 px title allows scales up to 204.8.
     antialias: draw rectangles, lines and markers with their exact area coverage.
 
 Returns:

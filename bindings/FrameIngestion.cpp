@@ -73,13 +73,14 @@ void attachDataset(PyPlot& plot, const std::string& dataset, py::handle frame) {
     throw py::key_error("with_dataset() frame has no column for " + quotedList(missing) + " of dataset " + quotedForMessage(dataset) +
                         " (schema fields: " + quotedList(fields) + "; frame columns: " + quotedList(columns) + ")");
   }
+  const bool keep = skipsMissing(plot.document, dataset);
   // Every column is converted before any is stored: a bad one leaves the Plot unchanged.
   std::vector<std::pair<std::string, HeldColumn>> converted;
   for (const std::string& field : fields) {
     std::string datasetField = dataset + "." + field;
     splitDatasetField(datasetField);  // a name the store refuses is found before anything is stored
     const py::object column = frame[py::str(field)];
-    HeldColumn held = convertColumn(column, {"with_dataset", datasetField});
+    HeldColumn held = convertColumn(column, {"with_dataset", datasetField, keep});
     converted.emplace_back(std::move(datasetField), std::move(held));
   }
   for (auto& [datasetField, held] : converted) storeColumn(plot, datasetField, std::move(held));

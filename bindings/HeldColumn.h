@@ -21,6 +21,9 @@ struct HeldColumn {
   // Used when `array` is empty and kind is datetime: nanoseconds since 1970-01-01 UTC. A held
   // array of a datetime column is an int64 view of nanoseconds.
   std::vector<std::int64_t> instants;
+  // The index of the pandas Series the column came from: columns are paired by position, so
+  // two columns of one dataset with different indexes are warned about at render.
+  pybind11::object pandasIndex;
 };
 
 // One entry per attached key: replacing a column releases the storage of the old one.

@@ -12,7 +12,7 @@ namespace Tarquell {
 // runs (an __array__, a file's write) may use the same Plot again on its own thread.
 class PlotLock {
  public:
-  explicit PlotLock(PyPlot& plot) : mutex_(*plot.callMutex) {
+  explicit PlotLock(PyPlot& plot) : mutex_(initialisedMutex(plot)) {
     if (!mutex_.try_lock()) {
       // The holder may be waiting for the GIL to build its result: wait without it.
       pybind11::gil_scoped_release release;
@@ -24,6 +24,12 @@ class PlotLock {
   PlotLock& operator=(const PlotLock&) = delete;
 
  private:
+  static std::recursive_mutex& initialisedMutex(PyPlot& plot) {
+    if (!plot.callMutex) {
+      throw pybind11::type_error("Plot object is not initialised; make Plots with plot() or plot_json()");
+    }
+    return *plot.callMutex;
+  }
   std::recursive_mutex& mutex_;
 };
 

@@ -4,12 +4,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "DataIngestion.h"
 #include "PlotLock.h"
 #include "RenderCalls.h"
+#include "template/JsonLimits.h"
 
 namespace py = pybind11;
 
@@ -30,6 +32,8 @@ std::string templateText(const TemplateDocument& document) {
 }
 
 void readTemplateText(TemplateDocument& document, const std::string& text) {
+  // The parser recurses once per level: the depth is checked first, as every other reader does.
+  if (findExcessiveNesting(text)) throw py::value_error("Plot pickle holds a template nested deeper than 512 levels");
   document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseNanAndInfFlag>(text.data(), text.size());
   if (document.HasParseError() || !document.IsObject()) throw py::value_error("Plot pickle holds no readable template");
 }
@@ -38,6 +42,12 @@ void readTemplateText(TemplateDocument& document, const std::string& text) {
 // font file deleted since fails here with the font loader's own error.
 void copyFont(const PyPlot& from, PyPlot& to) {
   if (from.ownEngine) setDefaultFont(to, from.defaultFontPath);
+}
+
+// A copy renders under the same restrictions: a template's copy must not escape its font root.
+void copyEngineOptions(const PyPlot& from, PyPlot& to) {
+  to.fontRoot = from.fontRoot;
+  to.maxWork = from.maxWork;
 }
 
 // Columns as data: a held array's current contents, never the array object itself.
@@ -69,6 +79,7 @@ std::unique_ptr<PyPlot> clonePlot(PyPlot& plot, bool deep) {
     }
   }
   copyFont(plot, *copy);
+  copyEngineOptions(plot, *copy);
   return copy;
 }
 
@@ -93,11 +104,15 @@ py::tuple plotState(PyPlot& plot) {
     columns.append(py::make_tuple(py::bytes(key.dataset), py::bytes(key.field), std::move(data)));
   }
   const py::object font = plot.ownEngine ? py::object(py::bytes(plot.defaultFontPath)) : py::object(py::none());
-  return py::make_tuple(kStateVersion, py::bytes(templateText(plot.document)), columns, font);
+  const py::object root = plot.fontRoot ? py::object(py::bytes(plot.fontRoot->native())) : py::object(py::none());
+  const py::object work = plot.maxWork ? py::object(py::int_(*plot.maxWork)) : py::object(py::none());
+  return py::make_tuple(kStateVersion, py::bytes(templateText(plot.document)), columns, font,
+                        py::make_tuple(root, work));
 }
 
 std::unique_ptr<PyPlot> plotFromState(const py::tuple& state) {
-  if (state.size() != 4 || state[0].cast<int>() != kStateVersion) {
+  // The fifth item, the engine options, is absent from pickles made before it existed.
+  if (state.size() < 4 || state.size() > 5 || state[0].cast<int>() != kStateVersion) {
     throw py::value_error("Plot pickle of an unknown format");
   }
   auto plot = std::make_unique<PyPlot>();
@@ -121,6 +136,12 @@ std::unique_ptr<PyPlot> plotFromState(const py::tuple& state) {
     storeColumn(*plot, key, std::move(column));
   }
   if (!state[3].is_none()) setDefaultFont(*plot, state[3].cast<std::string>());
+  if (state.size() == 5) {
+    const auto options = state[4].cast<py::tuple>();
+    if (options.size() != 2) throw py::value_error("Plot pickle of an unknown format");
+    if (!options[0].is_none()) plot->fontRoot = std::filesystem::path(options[0].cast<std::string>());
+    if (!options[1].is_none()) plot->maxWork = options[1].cast<std::uint64_t>();
+  }
   return plot;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "PythonJson.h"
 #include "template/PropertyPath.h"
 
 namespace py = pybind11;
@@ -42,11 +43,31 @@ rapidjson::Value toJsonValue(py::handle value, const std::string& property, Json
   throw py::type_error("set() value must be bool, int, float, or str");
 }
 
+// NumPy's bool, integer and floating scalars stand for the Python values they hold.
+py::object plainScalar(py::handle value) {
+  PyObject* module = PyImport_GetModule(py::str("numpy").ptr());  // not imported: not a NumPy scalar
+  if (module == nullptr) {
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return py::reinterpret_borrow<py::object>(value);
+  }
+  const py::object numpy = py::reinterpret_steal<py::object>(module);
+  if (!py::isinstance(value, numpy.attr("generic"))) return py::reinterpret_borrow<py::object>(value);
+  const char kind = value.attr("dtype").attr("kind").cast<std::string>().front();
+  if (kind == 'b' || kind == 'i' || kind == 'u' || kind == 'f') return value.attr("item")();
+  return py::reinterpret_borrow<py::object>(value);
+}
+
 }  // namespace
 
 void setPropertyValue(PyPlot& plot, const std::string& property, py::handle value) {
+  // Lists, tuples and dicts are set as set_json_raw sets their JSON text.
+  if (PyList_Check(value.ptr()) || PyTuple_Check(value.ptr()) || isMapping(value)) {
+    const std::string json = pythonToJsonText(value, PythonJsonPlace{"set", "value", property, "value"});
+    setJsonRaw(plot.document, property, json);
+    return;
+  }
   // The value is classified before the property is looked at.
-  rapidjson::Value json = toJsonValue(value, property, plot.document.GetAllocator());
+  rapidjson::Value json = toJsonValue(plainScalar(value), property, plot.document.GetAllocator());
   setProperty(plot.document, property, std::move(json));
 }
 

@@ -2,6 +2,7 @@
 // The resolution scale and smoothing of the raster outputs.
 #include "render/CpuRenderer.h"
 #include "scene/CommandList.h"
+#include "scene/WorkBudget.h"
 
 namespace Tarquell {
 
@@ -11,8 +12,8 @@ struct RasterOptions {
 };
 
 // The canvas of a command list with the options; a bad scale is a ValueError worded for
-// `caller`, raised before any canvas is allocated.
+// `caller`, raised before any canvas is allocated. The pixels drawn are charged to `budget`.
 Canvas renderWithOptions(const CommandList& list, const StbTextEngine& engine, const RasterOptions& options,
-                         const char* caller);
+                         const char* caller, WorkBudget* budget = nullptr);
 
 }  // namespace Tarquell

@@ -7,6 +7,10 @@
 
 #include "CommandExport.h"
 #include "DataIngestion.h"
+#include "ErrorNotes.h"
+#include "FallbackFont.h"
+#include "FileObjectWrite.h"
+#include "EngineOptions.h"
 #include "PathArgument.h"
 #include "PlotLock.h"
 #include "RasterOptions.h"
@@ -24,20 +28,32 @@ namespace {
 
 constexpr const char* kPngWriter = "CpuRenderer::writePng";
 
-void requireFont(const PyPlot& plot, const char* caller) {
-  if (!plot.ownEngine) {
+// The Plot's own engine, else one of the fallback font (made again when the fallback changed).
+StbTextEngine& engineFor(PyPlot& plot, const char* caller) {
+  if (plot.ownEngine) return *plot.ownEngine;
+  const std::string* fallback = fallbackFontPath();
+  if (fallback == nullptr) {
+    plot.fallbackEngine.reset();
     throw py::value_error(std::string(caller) +
                           "() requires a default font in Python; call set_default_font(path_to_ttf) first");
   }
+  if (!plot.fallbackEngine || plot.fallbackEnginePath != *fallback) {
+    plot.fallbackEngine.reset();
+    plot.fallbackEngine = std::make_unique<StbTextEngine>(std::filesystem::path(*fallback));
+    plot.fallbackEnginePath = *fallback;
+  }
+  return *plot.fallbackEngine;
 }
 
 
 // The PNG bytes write_png writes; empty when the image is too large for the encoder.
 std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
                                     const RasterOptions& options) {
-  const CommandList list = renderPlot(plot, caller, warnings);
+  WorkBudget budget(maxWorkOf(plot));
+  StbTextEngine* engine = nullptr;
+  const CommandList list = renderPlot(plot, caller, warnings, &budget, &engine);
   py::gil_scoped_release release;
-  return encodePng(renderWithOptions(list, *plot.ownEngine, options, caller));
+  return encodePng(renderWithOptions(list, *engine, options, caller, &budget));
 }
 
 // Whether a path's name promises something other than PNG: an extension other than ".png"
@@ -52,29 +68,28 @@ bool namesOtherFormat(const std::string& path) {
   return extension != ".png";
 }
 
-// One write() call with the whole image; only None or the full count counts as written.
-void writeToFileObject(py::handle file, const std::vector<std::uint8_t>& png) {
-  py::object written = file.attr("write")(py::bytes(reinterpret_cast<const char*>(png.data()), png.size()));
-  if (written.is_none()) return;
-  if (!PyLong_Check(written.ptr())) {
-    throw py::type_error("write_png() file object's write() returned " +
-                         std::string(Py_TYPE(written.ptr())->tp_name) + ", not the number of bytes written");
-  }
-  const long long count = PyLong_AsLongLong(written.ptr());
-  if (count == -1 && PyErr_Occurred()) throw py::error_already_set();
-  if (count != static_cast<long long>(png.size())) {
-    PyErr_Format(PyExc_OSError, "write_png() file object wrote %lld of %zu bytes", count, png.size());
-    throw py::error_already_set();
-  }
-}
-
 }  // namespace
 
-CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings) {
-  requireFont(plot, caller);
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings, WorkBudget* budget,
+                       StbTextEngine** engineUsed) {
+  StbTextEngine& engine = engineFor(plot, caller);
+  if (engineUsed != nullptr) *engineUsed = &engine;
   refreshHeldViews(plot);  // reads the held arrays' buffers, so before the GIL goes
-  py::gil_scoped_release release;
-  return runPipeline(plot.document, plot.datasets, *plot.ownEngine, &warnings);
+  PipelineLimits limits{fontRootOf(plot), budget};
+  std::optional<WorkBudget> own;
+  if (!budget) limits.budget = &own.emplace(maxWorkOf(plot));
+  const std::vector<std::string> indexWarnings = pandasIndexWarnings(plot);
+  warnings.insert(warnings.end(), indexWarnings.begin(), indexWarnings.end());
+  try {
+    py::gil_scoped_release release;
+    return runPipeline(plot.document, plot.datasets, engine, &warnings, limits);
+  } catch (const std::runtime_error& e) {
+    // Only the engine's own errors; an exception already meant for Python goes as it is.
+    if (dynamic_cast<const py::builtin_exception*>(&e) != nullptr) throw;
+    const std::vector<std::string> notes = renderErrorNotes(plot, e.what());
+    if (notes.empty()) throw;
+    raiseWithNotes(e, notes);
+  }
 }
 
 void setDefaultFont(PyPlot& plot, const std::string& fontPath) {
@@ -112,7 +127,8 @@ void writePngTo(PyPlot& plot, py::handle target, const RasterOptions& options) {
     writeOutputFile(std::filesystem::path(*path), png, kPngWriter);
   } else {
     if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
-    writeToFileObject(target, png);
+    writeWholeToFileObject(target, py::bytes(reinterpret_cast<const char*>(png.data()), png.size()), png.size(),
+                           "write_png");
   }
   emitWarnings(warnings);
 }
@@ -133,7 +149,7 @@ py::bytes toPng(PyPlot& plot, const RasterOptions& options) {
 py::object reprPng(PyPlot& plot) {
   {
     PlotLock lock(plot);
-    if (!plot.ownEngine) return py::none();
+    if (!plot.ownEngine && fallbackFontPath() == nullptr) return py::none();
   }
   return toPng(plot, RasterOptions{});
 }

@@ -7,12 +7,18 @@
 #include "PyPlot.h"
 #include "RasterOptions.h"
 #include "scene/CommandList.h"
+#include "scene/WorkBudget.h"
 
 namespace Tarquell {
 
-// The Plot's command list, computed without the GIL; the caller holds the Plot's lock. Fails
-// with "<caller>() requires a default font ..." without one; warnings are added to `warnings`.
-CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings);
+// The Plot's command list, computed without the GIL; the caller holds the Plot's lock. Draws
+// with the Plot's default font, else the process-wide fallback font; fails with "<caller>()
+// requires a default font ..." without either. Warnings are added to `warnings`; the engine
+// used is given in `engineUsed`, for drawing the list. The work is charged to `budget`, which
+// the caller goes on charging for what it does with the list; without one, to a budget of the
+// Plot's limit (EngineOptions.h) for this call alone.
+CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings,
+                       WorkBudget* budget = nullptr, StbTextEngine** engineUsed = nullptr);
 
 // Replaces the Plot's text engine; a failure leaves the Plot without one.
 void setDefaultFont(PyPlot& plot, const std::string& fontPath);
@@ -24,7 +30,7 @@ pybind11::dict getCommands(PyPlot& plot);
 // Warns when a path does not end in ".png" (the file is PNG all the same).
 void writePngTo(PyPlot& plot, pybind11::handle target, const RasterOptions& options);
 pybind11::bytes toPng(PyPlot& plot, const RasterOptions& options);
-// Jupyter's inline image: None while the Plot has no default font.
+// Jupyter's inline image: None while the Plot has no default font and no fallback is set.
 pybind11::object reprPng(PyPlot& plot);
 
 }  // namespace Tarquell

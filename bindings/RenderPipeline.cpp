@@ -6,10 +6,12 @@
 #include "bind/ColumnDiagnostics.h"
 #include "render/MissingGlyphs.h"
 #include "resolve/ResolvePlot.h"
+#include "resolve/ResolvedWork.h"
 #include "scene/LowerPlotIR.h"
 #include "spec/CompileTemplate.h"
 #include "template/DuplicateKeys.h"
 #include "template/UnknownKeys.h"
+#include "text/CountedTextEngine.h"
 #include "text/RegisterFonts.h"
 
 namespace Tarquell {
@@ -35,9 +37,9 @@ void addDistinct(std::vector<std::string>& warnings, std::vector<std::string> fo
 }  // namespace
 
 CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& datasets, ITextEngine& engine,
-                        std::vector<std::string>* warnings) {
+                        std::vector<std::string>* warnings, const PipelineLimits& limits) {
   // Fonts first: a bad "fonts" entry is reported before any other template error.
-  registerFonts(engine, document);
+  registerFonts(engine, document, limits.fontRoot);
   if (warnings) {
     addDistinct(*warnings, findDuplicateKeys(document), "duplicate template keys");
     addDistinct(*warnings, findUnknownKeys(document), "unknown template keys");
@@ -46,10 +48,39 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
   if (warnings) {
     addDistinct(*warnings, findUndeclaredColumns(spec, datasets), "undeclared columns");
     addDistinct(*warnings, findLayersWithoutColumns(spec, datasets), "layers without columns");
+    addDistinct(*warnings, findChannelsWithoutColumns(spec, datasets), "mapped fields without columns");
   }
   const BoundIR bound = buildBoundIR(spec, datasets);
+  if (warnings) {
+    std::vector<std::string> skipped;
+    for (const SkippedRows& layer : bound.skipped) skipped.push_back(skippedRowsMessage(layer));
+    addDistinct(*warnings, std::move(skipped), "layers with rows left out");
+  }
+  PlotIR resolved;
+  if (limits.budget) {
+    // Every layer reads its dataset's rows once at least.
+    std::uint64_t rows = 0;
+    for (const BoundLayer& layer : bound.layers) {
+      std::visit(
+          [&](const auto& binding) {
+            // A layer may draw without a dataset (a text or rule layer of fixed values).
+            if constexpr (requires { binding.datasetIndex.has_value(); }) {
+              if (binding.datasetIndex) rows += bound.datasets[*binding.datasetIndex].rowCount;
+            } else {
+              rows += bound.datasets[binding.datasetIndex].rowCount;
+            }
+          },
+          layer.binding);
+    }
+    limits.budget->charge(rows);
+    CountedTextEngine counted(engine, *limits.budget);
+    resolved = resolvePlotIR(spec, bound, &counted);
+    limits.budget->charge(resolvedWork(resolved));
+  } else {
+    resolved = resolvePlotIR(spec, bound, &engine);
+  }
   // Lowering takes the resolved plot's marker positions over instead of copying them.
-  CommandList list = lowerPlotIR(resolvePlotIR(spec, bound, &engine));
+  CommandList list = lowerPlotIR(std::move(resolved));
   if (warnings) addDistinct(*warnings, findMissingGlyphs(list, engine), "texts with missing characters");
   return list;
 }

@@ -3,7 +3,9 @@
 
 #include "DataIngestion.h"
 #include "Docstrings.h"
+#include "EngineOptions.h"
 #include "ErrorTranslation.h"
+#include "FallbackFont.h"
 #include "FrameIngestion.h"
 #include "PlotPickle.h"
 #include "PathArgument.h"
@@ -91,8 +93,9 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   registerSvgCalls(plotClass);
   plotClass.def("_repr_png_", &reprPng, doc::kReprPng);
 
-  m.def("plot", [](py::handle path) { return loadPlot(pathArgument(path, "plot")); }, py::arg("path"),
-        doc::kPlotFunction);
+  m.def("plot", [](py::handle path) { return loadPlot(path); }, py::arg("path"), doc::kPlotFunction);
+  m.def("plot_json", &loadPlotJson, py::arg("text"), doc::kPlotJson);
+  m.def("plotJson", &loadPlotJson, py::arg("text"), doc::kAliasPlotJson);
   m.def("get_complete_json", &completeJson, py::arg("template_json"), py::arg("pretty") = true,
         doc::kGetCompleteJson);
   m.def("getCompleteJson", &completeJson, py::arg("template_json"), py::arg("pretty") = true,
@@ -103,4 +106,11 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   };
   m.def("set_time_zone_folder", setZoneFolder, py::arg("path"), doc::kSetTimeZoneFolder);
   m.def("setTimeZoneFolder", setZoneFolder, py::arg("path"), doc::kAliasSetTimeZoneFolder);
+  registerEngineOptions(m, plotClass);
+  m.def(
+      "set_fallback_font",
+      [](py::handle path) {
+        setFallbackFont(path.is_none() ? std::nullopt : std::optional<std::string>(pathArgument(path, "set_fallback_font")));
+      },
+      py::arg("path"), doc::kSetFallbackFont);
 }

@@ -78,6 +78,17 @@ def main():
                     + rng.normal(0.0, 6.0, months.size)],
     })
 
+    # Its own generator too: two overlapping clusters of positions with a measured depth.
+    rng = np.random.default_rng(20261218)
+    a = rng.multivariate_normal([2.0, 3.0], [[1.0, 0.6], [0.6, 0.8]], 6000)
+    b = rng.multivariate_normal([5.0, 1.5], [[0.6, -0.2], [-0.2, 0.5]], 4000)
+    xy = np.concatenate([a, b])
+    write("positions", {
+        "east": [float(v) for v in xy[:, 0]],
+        "north": [float(v) for v in xy[:, 1]],
+        "depth": [float(v) for v in 10.0 + 2.0 * xy[:, 0] - xy[:, 1] + rng.normal(0.0, 1.0, len(xy))],
+    })
+
     sensors()
 
 

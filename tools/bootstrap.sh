@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 
 debs=(g++ ccache rapidjson-dev libstb-dev libgtest-dev fonts-dejavu-core fonts-inconsolata
       libdeflate-dev librsvg2-bin pngcheck zlib1g-dev libcctz-dev)
+# Only the benchmarks need these: an HTTP load generator for bench/bench_serve.py.
+bench_debs=(hey)
 missing=()
-for p in "${debs[@]}"; do
+for p in "${debs[@]}" "${bench_debs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then

@@ -2,11 +2,11 @@
 
 usage: python tools/make_sdist.py [DIST_DIR]
 
-The sdist holds the tree's sources plus third_party/: RapidJSON, stb_truetype.h, stb_image_write.h
-and the library sources of libdeflate and cctz, taken from the installed Debian packages (the
-library sources from the Debian source packages of the installed versions, fetched with apt-get;
-LIBDEFLATE_SOURCE=FILE.tar.gz and CCTZ_SOURCE=FILE.tar.* name copies of them instead), each with
-its licence text. The repository holds none of them: they
+The sdist holds the tree's sources plus third_party/: RapidJSON, stb_truetype.h, stb_image_write.h,
+the library sources of libdeflate and cctz and the DejaVu Sans fonts the package ships, taken from
+the installed Debian packages (the library sources from the Debian source packages of the installed
+versions, fetched with apt-get; LIBDEFLATE_SOURCE=FILE.tar.gz and CCTZ_SOURCE=FILE.tar.* name copies
+of them instead), each with its licence text. The repository holds none of them: they
 are copied into a staged tree under build/sdist, and the sdist is built from that tree, so CMake
 can fall back to them on a machine without the packages.
 """
@@ -20,7 +20,9 @@ import tarfile
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 WORK = ROOT / "build" / "sdist"
 STAGE = WORK / "tarquell"
-DEBS = {"rapidjson": "rapidjson-dev", "stb": "libstb-dev", "libdeflate": "libdeflate-dev", "cctz": "libcctz-dev"}
+DEBS = {"rapidjson": "rapidjson-dev", "stb": "libstb-dev", "libdeflate": "libdeflate-dev", "cctz": "libcctz-dev",
+        "dejavu": "fonts-dejavu-core"}
+FONTS = ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf")
 
 
 def fail(message):
@@ -127,6 +129,9 @@ def stage_third_party():
     cctz = orig_tarball("cctz", versions["cctz"], "CCTZ_SOURCE", required=False)
     if cctz is not None:
         extract(cctz, "cctz", cctz_source, third)
+    (third / "dejavu").mkdir(parents=True)
+    for font in FONTS:
+        shutil.copy2(f"/usr/share/fonts/truetype/dejavu/{font}", third / "dejavu" / font)
     bundled = {name: package for name, package in DEBS.items() if (third / name).is_dir()}
     for name, package in bundled.items():
         shutil.copy2(f"/usr/share/doc/{package}/copyright", third / name / "copyright")

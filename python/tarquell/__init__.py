@@ -1,18 +1,22 @@
 """Tarquell: JSON plot templates in, draw commands or PNG images out.
 
-Load a JSON plot template with plot(path), attach data columns to its dataset fields with
-Plot.with_data, edit template values by property path with Plot.set, then get the draw
+Load a JSON plot template with plot(path) (or from code: plot(dict), plot_json(text)), attach
+data columns to its dataset fields with Plot.with_data, edit template values by property path
+with Plot.set, then get the draw
 commands (Plot.get_commands) or a PNG file (Plot.write_png). get_complete_json shows every
 key of the template format with its default; template_schema returns it as a JSON Schema.
 
 The engine is the extension module ``_tarquell``; this package gives the very same objects
 (``tarquell.plot is _tarquell.plot``), plus the package version, the template schema file, the
-example templates and a command line (``python -m tarquell --help``).
+example templates, a bundled font and a command line (``python -m tarquell --help``).
+
+Importing the package makes the bundled DejaVu Sans the fallback font (set_fallback_font), so a
+Plot renders without set_default_font.
 
 Example:
     >>> import tarquell
     >>> plot = tarquell.plot(str(tarquell.examples_path() / "histogram_groups.json"))
-    >>> plot.set_default_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+    >>> png = plot.to_png()
 """
 from __future__ import annotations
 
@@ -30,6 +34,12 @@ if TYPE_CHECKING:
 __version__: str
 
 _HERE = _os.path.dirname(_os.path.realpath(__file__))
+_FONTS = _os.path.join(_HERE, "fonts")
+_BUNDLED_FONT = _os.path.join(_FONTS, "DejaVuSans.ttf")
+
+# The bundled font is installed with the package; a source tree run in place has none.
+if _os.path.isfile(_BUNDLED_FONT):
+    set_fallback_font(_BUNDLED_FONT)  # noqa: F405
 
 
 def _find_zone_database() -> None:
@@ -73,3 +83,14 @@ def examples_path() -> Path:
     from pathlib import Path
 
     return Path(_HERE) / "examples"
+
+
+def bundled_font_dir() -> Path:
+    """The folder of the fonts the package ships: DejaVuSans.ttf, DejaVuSans-Bold.ttf and their
+    licence (LICENSE-DejaVu.txt).
+
+    DejaVuSans.ttf is the fallback font of every Plot without a default font of its own.
+    """
+    from pathlib import Path
+
+    return Path(_FONTS)

@@ -18,7 +18,8 @@ constexpr std::uint64_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("buildBoundIR: " + what); }
 
-BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, DatasetBinding& binding) {
+BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, DatasetBinding& binding,
+                         std::vector<std::string>& fieldNames) {
   BoundDataset bound;
   bool lengthSeen = false;
   std::uint64_t length = 0;
@@ -45,6 +46,7 @@ BoundDataset bindDataset(const DatasetSpec& dataset, const DatasetStore& store, 
     if (bound.fields.size() >= kMaxU32) fail("too many bound fields in dataset " + quotedForMessage(dataset.name));
     binding.boundIndex.emplace(field, static_cast<std::uint32_t>(bound.fields.size()));
     bound.fields.push_back(view);
+    fieldNames.push_back(field);
   }
   if (lengthSeen) {
     if (length > kMaxU32) fail("dataset " + quotedForMessage(dataset.name) + " row count exceeds uint32");
@@ -61,7 +63,20 @@ constexpr LayerBinder kBinders[kLayerKindCount] = {
     {bindAreaLayer, areaRequiredFields},
     {bindRuleLayer, ruleRequiredFields, true},
     {bindTextLayer, textRequiredFields},
+    {bindHeatmapLayer, heatmapRequiredFields},
 };
+
+// Where a layer sits and how it is drawn, before its binder adds its fields.
+BoundLayer layerShell(const LayerSpec& layer, std::size_t panel, std::size_t index) {
+  BoundLayer bound;
+  bound.panelIndex = static_cast<std::uint32_t>(panel);
+  bound.layerIndex = static_cast<std::uint32_t>(index);
+  bound.zIndex = layer.zIndex;
+  bound.opacity = layer.opacity;
+  bound.xRole = layer.axisData.x;
+  bound.yRole = layer.axisData.y;
+  return bound;
+}
 
 }  // namespace
 
@@ -96,7 +111,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       fail("duplicate dataset name " + quotedForMessage(dataset.name));
     }
     bindings[i].spec = &dataset;
-    ir.datasets.push_back(bindDataset(dataset, store, bindings[i]));
+    ir.datasets.push_back(bindDataset(dataset, store, bindings[i], ir.fieldNames.emplace_back()));
   }
 
   std::vector<BoundLayer> panelLayers;
@@ -111,13 +126,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       if (layer.dataset.empty()) {
         const LayerBinder* binder = layerBinderFor(layer.type);
         if (binder == nullptr || !binder->drawsWithoutData) continue;
-        BoundLayer bound;
-        bound.panelIndex = static_cast<std::uint32_t>(p);
-        bound.layerIndex = static_cast<std::uint32_t>(l);
-        bound.zIndex = layer.zIndex;
-        bound.opacity = layer.opacity;
-        bound.xRole = layer.axisData.x;
-        bound.yRole = layer.axisData.y;
+        BoundLayer bound = layerShell(layer, p, l);
         if (binder->bind(layer, LayerFields{layerPath, 0, nullptr}, bound)) panelLayers.push_back(bound);
         continue;
       }
@@ -125,13 +134,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
       if (found == datasetIndex.end()) fail("unknown dataset " + quotedForMessage(layer.dataset) + " used at " + layerPath);
       const std::uint32_t d = found->second;
       if (ir.datasets[d].rowCount == 0) continue;
-      BoundLayer bound;
-      bound.panelIndex = static_cast<std::uint32_t>(p);
-      bound.layerIndex = static_cast<std::uint32_t>(l);
-      bound.zIndex = layer.zIndex;
-      bound.opacity = layer.opacity;
-      bound.xRole = layer.axisData.x;
-      bound.yRole = layer.axisData.y;
+      BoundLayer bound = layerShell(layer, p, l);
       const LayerBinder* binder = layerBinderFor(layer.type);
       if (binder == nullptr) fail("unsupported layer type " + quotedForMessage(layer.type) + " at '" + layerPath + ".type'");
       if (binder->bind(layer, LayerFields{layerPath, d, &bindings[d]}, bound)) panelLayers.push_back(bound);
@@ -141,6 +144,7 @@ BoundIR buildBoundIR(const PlotSpec& spec, const DatasetStore& store) {
                      [](const BoundLayer& a, const BoundLayer& b) { return a.zIndex < b.zIndex; });
     ir.layers.insert(ir.layers.end(), panelLayers.begin(), panelLayers.end());
   }
+  ir.skipped = leaveOutMissingRows(spec, ir);
   return ir;
 }
 

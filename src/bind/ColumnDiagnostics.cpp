@@ -70,4 +70,49 @@ std::vector<std::string> findLayersWithoutColumns(const PlotSpec& spec, const Da
   return messages;
 }
 
+std::vector<std::string> findChannelsWithoutColumns(const PlotSpec& spec, const DatasetStore& store) {
+  std::vector<std::string> messages;
+  struct Channel {
+    const std::string* field;
+    const char* name;
+    const char* at;
+  };
+  for (std::size_t p = 0; p < spec.panels.size(); ++p) {
+    const PanelSpec& panel = spec.panels[p];
+    if (!panel.visible) continue;
+    for (std::size_t l = 0; l < panel.layers.size(); ++l) {
+      const LayerSpec& layer = panel.layers[l];
+      if (!layer.visible || layer.dataset.empty()) continue;
+      const DatasetSpec* dataset = findDataset(spec, layer.dataset);
+      if (dataset == nullptr) continue;
+      std::vector<const std::string*> required;
+      std::vector<Channel> optional;
+      if (layer.type == "scatter") {
+        const ScatterMapping& m = layer.scatterMapping;
+        required = {&m.x.field, &m.y.field};
+        optional = {{&m.color.field, "color", "mapping.color.field"},
+                    {&m.size.field, "size", "mapping.size.field"},
+                    {&m.label.field, "label", "mapping.label.field"}};
+      } else if (layer.type == "histogram") {
+        required = {&layer.histogramMapping.data.field};
+        optional = {{&layer.histogramMapping.color.field, "color", "mapping.color.field"}};
+      }
+      // A layer that draws nothing is reported as such; only a drawn layer misses a channel.
+      const bool drawn = std::all_of(required.begin(), required.end(), [&](const std::string* field) {
+        return store.find(DatasetKey{layer.dataset, *field}) != store.end();
+      });
+      if (!drawn) continue;
+      for (const Channel& c : optional) {
+        const std::string& field = *c.field;
+        if (field.empty() || dataset->fields.find(field) == dataset->fields.end()) continue;
+        if (store.find(DatasetKey{layer.dataset, field}) != store.end()) continue;
+        messages.push_back("panels[" + std::to_string(p) + "].layers[" + std::to_string(l) + "] field " +
+                           quotedForMessage(layer.dataset + "." + field) + " (" + c.at +
+                           ") has no column attached: the layer is drawn as if " + c.name + " were not mapped");
+      }
+    }
+  }
+  return messages;
+}
+
 }  // namespace Tarquell

@@ -18,4 +18,9 @@ std::vector<std::string> findUndeclaredColumns(const PlotSpec& spec, const Datas
 // "panels[0].layers[1] draws nothing: field 'd.x' (mapping.x.field) has no column attached".
 std::vector<std::string> findLayersWithoutColumns(const PlotSpec& spec, const DatasetStore& store);
 
+// One message per colour, size or label channel of a drawn layer (its x/y or data columns are
+// attached) that names a declared field with no column: "panels[0].layers[0] field 'd.g'
+// (mapping.color.field) has no column attached: the layer is drawn as if color were not mapped".
+std::vector<std::string> findChannelsWithoutColumns(const PlotSpec& spec, const DatasetStore& store);
+
 }  // namespace Tarquell

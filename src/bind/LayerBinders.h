@@ -59,5 +59,7 @@ bool bindRuleLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer
 std::vector<RequiredField> ruleRequiredFields(const LayerSpec& layer);
 bool bindTextLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
 std::vector<RequiredField> textRequiredFields(const LayerSpec& layer);
+bool bindHeatmapLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out);
+std::vector<RequiredField> heatmapRequiredFields(const LayerSpec& layer);
 
 }  // namespace Tarquell

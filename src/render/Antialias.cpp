@@ -127,7 +127,8 @@ double visibleBoxArea(double x0, double y0, double x1, double y1, const PixelRec
 }
 
 // False, drawing nothing, when sampling would cost more than `budget`.
-bool drawPolylineSmooth(Canvas& canvas, const PolylineCommand& c, const PixelRect& vis, double& budget) {
+bool drawPolylineSmooth(Canvas& canvas, const PolylineCommand& c, const PixelRect& vis, double& budget,
+                        WorkBudget* work) {
   if (c.color.a == 0 || c.points.size() < 2) return true;
   const std::int64_t h = stampHalf(c.width);
   std::vector<Bounded> parts;
@@ -154,6 +155,7 @@ bool drawPolylineSmooth(Canvas& canvas, const PolylineCommand& c, const PixelRec
   for (const Bounded& b : parts) cost += visibleBoxArea(b.x0, b.y0, b.x1, b.y1, vis);
   if (cost > budget) return false;
   budget -= cost;
+  chargeWork(work, workUnits(cost));
   LevelSources sources;
   sources.prepare(c.color);
   SampleBuffer buffer;
@@ -292,12 +294,13 @@ double markersCost(const MarkerBatch& b, const PixelRect& vis) {
   return cost;
 }
 
-bool drawMarkersSmooth(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis, double& budget) {
+bool drawMarkersSmooth(Canvas& canvas, const MarkerBatch& b, const PixelRect& vis, double& budget, WorkBudget* work) {
   if (b.positions.empty()) return true;
   checkMarkerBatch(b, "CpuRenderer::drawMarkers");
   const double cost = markersCost(b, vis);
   if (cost > budget) return false;
   budget -= cost;
+  chargeWork(work, workUnits(cost));
   const bool outlined = b.shape == MarkerShape::square && b.strokeWidth > 0.0f;
   if (b.fills.size() == 1 && b.sizes.size() == 1 && !outlined && b.fills[0].a != 0) {
     MarkerStamp stamp;
@@ -363,8 +366,45 @@ void drawMarkersOneByOne(Canvas& canvas, const MarkerBatch& b, const PixelRect& 
 
 }  // namespace
 
-Antialiaser::Antialiaser(const Canvas& canvas)
-    : budget_(kWorkPerPixel * static_cast<double>(canvas.width) * static_cast<double>(canvas.height) + kWorkFloor) {}
+Antialiaser::Antialiaser(const Canvas& canvas, WorkBudget* work)
+    : budget_(kWorkPerPixel * static_cast<double>(canvas.width) * static_cast<double>(canvas.height) + kWorkFloor),
+      work_(work) {}
+
+bool polylineCoversArea(const PolylineCommand& line, const PixelRect& vis) {
+  if (!vis.valid() || line.points.size() < 2) return false;
+  const std::int64_t h = stampHalf(line.width);
+  // Across its length a stamped segment is at most its stamp's diagonal wide, so a thin line
+  // cannot hold an area wider than that in every direction.
+  const std::int64_t side = 2 * std::min<std::int64_t>(h, std::int64_t{1} << 40) + 1;
+  if (2 * side < std::min<std::int64_t>(vis.x1 - vis.x0, vis.y1 - vis.y0)) return false;
+  const double corners[4][2] = {{double(vis.x0), double(vis.y0)},
+                                {double(vis.x1), double(vis.y0)},
+                                {double(vis.x1), double(vis.y1)},
+                                {double(vis.x0), double(vis.y1)}};
+  for (std::size_t i = 1; i < line.points.size(); ++i) {
+    const ConvexPolygon poly = stampedSegment(line.points[i - 1], line.points[i], h);
+    if (poly.count < 3) continue;
+    // A convex polygon holds the rectangle when it holds its corners: each corner on the inner
+    // side of every edge (or on it), whichever way the polygon turns.
+    bool holds = true;
+    for (int turn : {1, -1}) {
+      holds = true;
+      for (int k = 0; k < poly.count && holds; ++k) {
+        const PointF a = poly.points[static_cast<std::size_t>(k)];
+        const PointF b = poly.points[static_cast<std::size_t>((k + 1) % poly.count)];
+        for (const auto& c : corners) {
+          const double cross = (double(b.x) - a.x) * (c[1] - a.y) - (double(b.y) - a.y) * (c[0] - a.x);
+          if (!(cross * turn >= 0.0)) {
+            holds = false;
+            break;
+          }
+        }
+      }
+      if (holds) return true;
+    }
+  }
+  return false;
+}
 
 bool Antialiaser::draw(Canvas& canvas, const DrawCommand& command, const std::optional<PixelRect>& clip) {
   const auto* rect = std::get_if<RectCommand>(&command);
@@ -382,7 +422,8 @@ bool Antialiaser::draw(Canvas& canvas, const DrawCommand& command, const std::op
   // Every command may spend its own points' worth besides the shared budget.
   const double own = kWorkPerPixel * static_cast<double>(line ? line->points.size() : markers->positions.size());
   double budget = budget_ + own;
-  const bool drawn = line ? drawPolylineSmooth(canvas, *line, vis, budget) : drawMarkersSmooth(canvas, *markers, vis, budget);
+  const bool drawn =
+      line ? drawPolylineSmooth(canvas, *line, vis, budget, work_) : drawMarkersSmooth(canvas, *markers, vis, budget, work_);
   budget_ = std::min(budget_, budget);
   return drawn;
 }

@@ -6,8 +6,13 @@
 
 #include "render/Primitives.h"
 #include "scene/CommandList.h"
+#include "scene/WorkBudget.h"
 
 namespace Tarquell {
+
+// Whether one segment of the line covers every pixel of `vis` whole: smoothing then changes
+// nothing, and the line is a plain fill of `vis`.
+bool polylineCoversArea(const PolylineCommand& line, const PixelRect& vis);
 
 // Smooth drawing over one render. Its sampling work is bounded: 256 samples' worth per
 // canvas pixel and per point of the command, which every ordinary figure stays far below;
@@ -15,7 +20,8 @@ namespace Tarquell {
 // rather than taking unbounded time.
 class Antialiaser {
  public:
-  explicit Antialiaser(const Canvas& canvas);
+  // Lines and markers smoothed are charged to `work` with the sampling cost they take.
+  explicit Antialiaser(const Canvas& canvas, WorkBudget* work = nullptr);
   // Draws a rect, polyline or markers command and returns true; false for other commands
   // and for those beyond the budget, which are then drawn without smoothing.
   bool draw(Canvas& canvas, const DrawCommand& command, const std::optional<PixelRect>& clip);
@@ -24,6 +30,7 @@ class Antialiaser {
   static constexpr double kWorkPerPixel = 256.0;
   static constexpr double kWorkFloor = 16777216.0;
   double budget_;
+  WorkBudget* work_;
 };
 
 }  // namespace Tarquell

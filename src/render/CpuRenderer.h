@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scene/CommandList.h"
+#include "scene/WorkBudget.h"
 #include "text/StbTextEngine.h"
 
 namespace Tarquell {
@@ -16,6 +17,7 @@ struct Canvas {
 
 struct RenderOptions {
   bool antialias = false;  // smooth edges for rects, polylines, markers (render/Antialias.h) and filled paths
+  WorkBudget* budget = nullptr;  // charged with the pixels each primitive covers and the glyphs drawn
 };
 
 Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engine, const RenderOptions& options = {});

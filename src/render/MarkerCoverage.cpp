@@ -14,6 +14,7 @@
 #include "render/MarkerGeometry.h"
 #include "render/Painter.h"
 #include "render/Region.h"
+#include "scene/WorkBudget.h"
 #include "scene/WorkerThreads.h"
 
 namespace Tarquell {
@@ -380,6 +381,20 @@ bool coverageIsWorthIt(const MarkerBatch& batch, const PixelRect& vis) {
     if (total >= visArea) return true;
   }
   return false;
+}
+
+std::uint64_t coverageWork(const MarkerBatch& batch, const PixelRect& vis) {
+  const double visArea = static_cast<double>(vis.x1 - vis.x0) * static_cast<double>(vis.y1 - vis.y0);
+  double units = 2.0 * visArea * static_cast<double>(threadsFor(batch.positions.size()) + 1);
+  for (std::size_t i = 0; i < batch.positions.size(); ++i) {
+    const double r = static_cast<double>(markerRadius(batch.sizes[batch.sizes.size() == 1 ? 0 : i])) + 1.0;
+    const double x = batch.positions[i].x, y = batch.positions[i].y;
+    units += 1.0;
+    if (x - r <= vis.x0 && x + r >= vis.x1 && y - r <= vis.y0 && y + r >= vis.y1) continue;
+    const double rows = std::min<double>(y + r, vis.y1) - std::max<double>(y - r, vis.y0);
+    if (rows > 0.0) units += rows;
+  }
+  return workUnits(units);
 }
 
 void drawMarkersByCoverage(Canvas& canvas, const MarkerBatch& batch, const PixelRect& vis) {

@@ -11,6 +11,10 @@ namespace Tarquell {
 // Whether counting pays off: the markers cover at least as many pixels as are visible.
 bool coverageIsWorthIt(const MarkerBatch& batch, const PixelRect& vis);
 
+// The work units of drawMarkersByCoverage: 1 per marker and 1 per visible row it adds (none
+// for a marker over all of `vis`, which is counted once), and a few passes over `vis`.
+std::uint64_t coverageWork(const MarkerBatch& batch, const PixelRect& vis);
+
 // Requires one fill, no square outline and a valid `vis`; gives exactly the pixels of
 // drawing the markers one after another.
 void drawMarkersByCoverage(Canvas& canvas, const MarkerBatch& batch, const PixelRect& vis);

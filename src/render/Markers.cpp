@@ -9,6 +9,7 @@
 
 #include "render/MarkerCoverage.h"
 #include "render/MarkerGeometry.h"
+#include "render/PrimitiveWork.h"
 #include "render/Region.h"
 #include "scene/WorkerThreads.h"
 
@@ -39,6 +40,43 @@ class MarkerPainter {
         stroke_(batch.stroke),
         fill_(&single_) {}
 
+  // For squares: the number of markers from i on that each fill all of `vis` in marker i's
+  // colour and whose outlines miss it; they blend every pixel of `vis` alike, so they are
+  // drawn as one fill repeated (markers of size 1e9, each over the whole canvas).
+  std::size_t coveringRun(std::size_t i, const PixelRect& vis) {
+    if (!square_) return 0;
+    std::size_t n = 0;
+    const Rgba colour = fillOf(i);
+    for (std::size_t j = i; j < batch_.positions.size(); ++j, ++n) {
+      float fx, fy;
+      if (!place(j, fx, fy) || fillOf(j) != colour) break;
+      const RectF box{fx - r_, fy - r_, 2.0f * r_, 2.0f * r_};
+      if (!rectFillCovers(box, vis) || (outlined_ && !rectStrokeMisses(box, batch_.strokeWidth, vis))) break;
+    }
+    return n;
+  }
+
+  // The last square whose opaque fill covers all of `vis`: nothing drawn before it shows.
+  std::size_t firstShown(const PixelRect& vis) {
+    if (!square_) return 0;
+    for (std::size_t j = batch_.positions.size(); j-- > 0;) {
+      float fx, fy;
+      if (!place(j, fx, fy) || fillOf(j).a != 255) continue;
+      if (rectFillCovers(RectF{fx - r_, fy - r_, 2.0f * r_, 2.0f * r_}, vis)) return j;
+    }
+    return 0;
+  }
+
+  void fillTimes(std::size_t i, std::size_t times, const PixelRect& vis) { fillAreaTimes(canvas_, fillOf(i), vis, times); }
+
+  // 1 and the pixels of `vis` in marker i's box, outline included.
+  std::uint64_t work(std::size_t i, const PixelRect& vis) {
+    float fx, fy;
+    if (!place(i, fx, fy)) return 1;
+    const double reach = static_cast<double>(r_) + (outlined_ ? static_cast<double>(batch_.strokeWidth) : 0.0);
+    return 1 + boxWork(fx - reach, fy - reach, fx + reach, fy + reach, vis);
+  }
+
   void draw(std::size_t i, const PixelRect& vis) {
     float fx, fy;
     if (!place(i, fx, fy)) return;
@@ -67,6 +105,8 @@ class MarkerPainter {
     return true;
   }
 
+  const Rgba& fillOf(std::size_t i) const { return batch_.fills.size() == 1 ? batch_.fills[0] : batch_.fills[i]; }
+
   Canvas& canvas_;
   const MarkerBatch& batch_;
   bool square_, outlined_;
@@ -79,7 +119,8 @@ class MarkerPainter {
 
 }  // namespace
 
-void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<PixelRect>& clip) {
+void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<PixelRect>& clip,
+                 WorkBudget* budget) {
   if (batch.positions.empty()) return;
   checkBatch(batch);
   const PixelRect vis = visibleArea(canvas, clip);
@@ -89,6 +130,7 @@ void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<P
   const bool counted = batch.fills.size() == 1 && !outlined && coverageIsWorthIt(batch, vis);
   if (counted) {
     // Counting is order-free: a large batch is counted in parts on several threads.
+    if (budget) budget->charge(coverageWork(batch, vis));
     drawMarkersByCoverage(canvas, batch, vis);
     return;
   }
@@ -97,7 +139,21 @@ void drawMarkers(Canvas& canvas, const MarkerBatch& batch, const std::optional<P
   // the same order.
   const auto drawBand = [&](const PixelRect& band) {
     MarkerPainter painter(canvas, batch);
-    for (std::size_t i = 0; i < batch.positions.size(); ++i) painter.draw(i, band);
+    WorkMeter meter(budget);
+    std::size_t i = painter.firstShown(band);
+    meter.add(i);  // the markers hidden under an opaque one
+    while (i < batch.positions.size()) {
+      const std::size_t run = painter.coveringRun(i, band);
+      if (run > 1) {
+        if (budget) meter.add(run + boxWork(band.x0, band.y0, band.x1, band.y1, band));
+        painter.fillTimes(i, run, band);
+        i += run;
+      } else {
+        if (budget) meter.add(painter.work(i, band));
+        painter.draw(i++, band);
+      }
+    }
+    meter.flush();
   };
   const std::int64_t rows = vis.y1 - vis.y0;
   const unsigned threads =

@@ -1,7 +1,8 @@
 // An existing regular file is replaced through a rename of a complete new file beside it, so a
 // failed or interrupted write never leaves it half written. Whatever cannot be replaced that way
 // (pipes, devices, descriptors reached through /proc, files with other links or another owner,
-// files in a directory we may not write) is written into, as opening the path would.
+// files in a directory we may not write) is written into, as opening the path would; a regular
+// file so written gets its new size reserved before its first byte changes.
 #include "render/OutputFile.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -111,11 +113,32 @@ std::filesystem::path linkedRegularFile(const std::filesystem::path& path, const
   return {};
 }
 
-// Writes into whatever the path opens to. Regular files are cut to the new length afterwards
-// rather than truncated first, so a reader never sees an empty file in between.
+// Whether a regular file can take `size` bytes before any of its bytes change: within the
+// process's file size limit, and with the space reserved (fallocate, or ftruncate where the
+// filesystem cannot reserve). Either call fails without touching the file's contents.
+bool reserveSize(int fd, std::uint64_t size) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  if (size <= static_cast<std::uint64_t>(st.st_size)) return true;
+  int result;
+  do result = ::fallocate(fd, 0, 0, static_cast<off_t>(size));
+  while (result != 0 && errno == EINTR);
+  if (result == 0) return true;
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+// Writes into whatever the path opens to. A regular file gets its final size reserved first
+// and is cut to the new length afterwards rather than truncated first, so a reader never sees
+// an empty file in between, and a file that cannot hold the new bytes keeps its old ones.
 bool writeInPlace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool regular) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) return false;
+  if (regular && !reserveSize(fd.get(), bytes.size())) return false;
   if (!writeAll(fd.get(), bytes)) return false;
   if (regular && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return false;
   return fd.close();

@@ -177,17 +177,27 @@ Stamp stampAt(const VisibleSteps& v, const PixelRect& vis, std::int64_t h, std::
 }
 
 // What drawing the visible stamps one by one would cost, and the box they span.
+// The work of placing one stamp, in pixels of a plain fill.
+constexpr double kStampWork = 16.0;
+
 struct Plan {
   double stampPixels = 0.0;
+  double stamps = 0.0;
   std::int64_t c0 = std::numeric_limits<std::int64_t>::max(), r0 = std::numeric_limits<std::int64_t>::max();
   std::int64_t c1 = std::numeric_limits<std::int64_t>::min(), r1 = std::numeric_limits<std::int64_t>::min();
   double boxPixels() const { return c0 < c1 && r0 < r1 ? static_cast<double>(c1 - c0) * static_cast<double>(r1 - r0) : 0.0; }
 };
 
-void addToPlan(Plan& plan, const VisibleSteps& v, const PixelRect& vis, std::int64_t h) {
+// The pixels one stamp of half width h blends at most: its square cut to the visible area.
+double stampArea(const PixelRect& vis, std::int64_t h) {
   const std::int64_t side = 2 * std::min<std::int64_t>(h, std::int64_t{1} << 40) + 1;
-  plan.stampPixels += static_cast<double>(v.b - v.a) * static_cast<double>(std::min<std::int64_t>(side, vis.x1 - vis.x0)) *
-                      static_cast<double>(std::min<std::int64_t>(side, vis.y1 - vis.y0));
+  return static_cast<double>(std::min<std::int64_t>(side, vis.x1 - vis.x0)) *
+         static_cast<double>(std::min<std::int64_t>(side, vis.y1 - vis.y0));
+}
+
+void addToPlan(Plan& plan, const VisibleSteps& v, const PixelRect& vis, std::int64_t h) {
+  plan.stamps += static_cast<double>(v.b - v.a);
+  plan.stampPixels += static_cast<double>(v.b - v.a) * stampArea(vis, h);
   // The centres are monotone, so the first and last visible stamps span the others.
   const Stamp first = stampAt(v, vis, h, v.a), last = stampAt(v, vis, h, v.b - 1);
   plan.c0 = std::min<std::int64_t>({plan.c0, first.x0, last.x0});
@@ -278,7 +288,7 @@ void blendCounted(Canvas& canvas, const std::vector<Stamp>& stamps, const Plan& 
 }  // namespace
 
 void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba color,
-                   const std::optional<PixelRect>& clip) {
+                   const std::optional<PixelRect>& clip, WorkBudget* budget) {
   const PixelRect vis = visibleArea(canvas, clip);
   if (!vis.valid()) return;
   const auto halfWidth = [](float width) -> std::int64_t {
@@ -305,6 +315,9 @@ void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba c
   Plan plan;
   Painter painter(color);
   bool counting = false;
+  // Charged as the work is met, before it is done, in lumps so the hot loop stays off the
+  // shared counter; a lump is far below a millisecond of drawing.
+  WorkMeter meter(budget);
   std::vector<Stamp> stamps;
   const auto flushCounted = [&] {
     Plan box;
@@ -312,25 +325,32 @@ void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba c
       box.c0 = std::min<std::int64_t>(box.c0, st.x0), box.r0 = std::min<std::int64_t>(box.r0, st.y0);
       box.c1 = std::max<std::int64_t>(box.c1, st.x1), box.r1 = std::max<std::int64_t>(box.r1, st.y1);
     }
+    // Each pass clears, counts and blends its box: a few plain fills' worth per pixel.
+    meter.add(workUnits(4.0 * box.boxPixels()));
+    meter.flush();
     blendCounted(canvas, stamps, box, color);
     stamps.clear();
   };
   forEachSegment([&](const VisibleSteps& v, std::int64_t h) {
     addToPlan(plan, v, vis, h);
     if (!counting && plan.stampPixels <= 4.0 * plan.boxPixels() + 65536.0) {
+      // Each stamp costs a few plain pixels' worth besides its own pixels.
+      meter.add(workUnits(static_cast<double>(v.b - v.a) * (stampArea(vis, h) + kStampWork)));
       stampOneByOne(canvas, painter, vis, v, h);
       return;
     }
     counting = true;
+    meter.add(static_cast<std::uint64_t>(v.b - v.a));
     collectStamps(stamps, v, vis, h);
     if (stamps.size() >= kStampsPerPass) flushCounted();
   });
   if (!stamps.empty()) flushCounted();
+  meter.flush();  // the total charged is the whole run's work
 }
 
 void drawPolyline(Canvas& canvas, const std::vector<PointF>& points, Rgba color, float width,
-                  const std::optional<PixelRect>& clip) {
-  drawPolylines(canvas, {PolylineRef{&points, width}}, color, clip);
+                  const std::optional<PixelRect>& clip, WorkBudget* budget) {
+  drawPolylines(canvas, {PolylineRef{&points, width}}, color, clip, budget);
 }
 
 }  // namespace Tarquell

@@ -88,6 +88,27 @@ void strokeRectWith(Canvas& canvas, const RectF& rect, Painter& painter, float w
   fillRegion(canvas, painter, vis, e->x1 - colDepth, e->y0, e->x1, e->y1);  // right
 }
 
+bool rectFillCovers(const RectF& rect, const PixelRect& vis) {
+  const auto e = rectPixelEdges(rect);
+  return e && e->x0 <= vis.x0 && e->y0 <= vis.y0 && e->x1 >= vis.x1 && e->y1 >= vis.y1;
+}
+
+bool rectStrokeMisses(const RectF& rect, float width, const PixelRect& vis) {
+  if (!(width > 0.0f)) return true;
+  const auto e = rectPixelEdges(rect);
+  if (!e) return true;
+  // The four regions strokeRectWith fills, as it computes them.
+  const std::int64_t t = std::max<std::int64_t>(1, clampCoord(roundHalfAway(width)));
+  const std::int64_t rowDepth = std::min(t, std::max<std::int64_t>(1, e->y1 - e->y0));
+  const std::int64_t colDepth = std::min(t, std::max<std::int64_t>(1, e->x1 - e->x0));
+  const auto misses = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    return std::max<std::int64_t>(x0, vis.x0) >= std::min<std::int64_t>(x1, vis.x1) ||
+           std::max<std::int64_t>(y0, vis.y0) >= std::min<std::int64_t>(y1, vis.y1);
+  };
+  return misses(e->x0, e->y0, e->x1, e->y0 + rowDepth) && misses(e->x0, e->y1 - rowDepth, e->x1, e->y1) &&
+         misses(e->x0, e->y0, e->x0 + colDepth, e->y1) && misses(e->x1 - colDepth, e->y0, e->x1, e->y1);
+}
+
 void fillRect(Canvas& canvas, const RectF& rect, Rgba color, const std::optional<PixelRect>& clip) {
   const PixelRect vis = visibleArea(canvas, clip);
   if (!vis.valid()) return;

@@ -32,8 +32,10 @@ void popClipRect(ClipStack& stack);  // no effect on an empty stack
 void blendPixel(Canvas& canvas, std::int32_t x, std::int32_t y, Rgba color, const std::optional<PixelRect>& clip);
 void fillRect(Canvas& canvas, const RectF& rect, Rgba color, const std::optional<PixelRect>& clip);
 void strokeRect(Canvas& canvas, const RectF& rect, Rgba color, float width, const std::optional<PixelRect>& clip);
+// With a budget, the blends a line takes are charged before it is drawn: its stamps' pixels,
+// or, where stamps are counted per pixel, the box they span once per pass and each stamp.
 void drawPolyline(Canvas& canvas, const std::vector<PointF>& points, Rgba color, float width,
-                  const std::optional<PixelRect>& clip);
+                  const std::optional<PixelRect>& clip, WorkBudget* budget = nullptr);
 
 // Polylines of one colour drawn one after another, as drawPolyline draws each in turn.
 struct PolylineRef {
@@ -41,6 +43,6 @@ struct PolylineRef {
   float width = 0.0f;
 };
 void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba color,
-                   const std::optional<PixelRect>& clip);
+                   const std::optional<PixelRect>& clip, WorkBudget* budget = nullptr);
 
 }  // namespace Tarquell

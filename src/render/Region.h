@@ -92,8 +92,22 @@ inline void fillRegionTimes(Canvas& canvas, Painter& painter, const PixelRect& v
   }
 }
 
+// Every pixel of `vis` blended `times` times with one colour, each in constant time where the
+// pixel is opaque (CountedBlend): whole-canvas shapes repeated thousands of times.
+inline void fillAreaTimes(Canvas& canvas, Rgba color, const PixelRect& vis, std::uint64_t times) {
+  if (!vis.valid() || times == 0) return;
+  CountedBlend blend(color);
+  for (std::int64_t y = vis.y0; y < vis.y1; ++y) {
+    std::uint8_t* p = pixelAt(canvas, vis.x0, y);
+    for (std::int64_t x = vis.x0; x < vis.x1; ++x, p += 4) blend.apply(p, times);
+  }
+}
+
 // The whole-pixel rectangle and outline with a caller's painter (markers reuse theirs).
 void fillRectWith(Canvas& canvas, const RectF& rect, Painter& painter, const PixelRect& vis);
 void strokeRectWith(Canvas& canvas, const RectF& rect, Painter& painter, float width, const PixelRect& vis);
+// Whether fillRectWith would blend every pixel of `vis` once, and strokeRectWith none of them.
+bool rectFillCovers(const RectF& rect, const PixelRect& vis);
+bool rectStrokeMisses(const RectF& rect, float width, const PixelRect& vis);
 
 }  // namespace Tarquell

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "render/PrimitiveWork.h"
 #include "render/Region.h"
 #include "render/TextPlacement.h"
 
@@ -66,8 +67,9 @@ struct CoverageSources {
 }  // namespace
 
 void drawText(Canvas& canvas, const TextElement& t, const std::optional<PixelRect>& clip,
-              const StbTextEngine& engine, GlyphCache& glyphs) {
+              const StbTextEngine& engine, GlyphCache& glyphs, WorkBudget* budget) {
   if (t.text.empty()) return;
+  chargeWork(budget, t.text.size());
   const TextPlacement placed = placeText(t, engine);
   const TextLayout& layout = placed.layout;
   const float dx = placed.dx, dy = placed.dy;
@@ -113,6 +115,15 @@ void drawText(Canvas& canvas, const TextElement& t, const std::optional<PixelRec
     } else if (!spanMeets(columnOfRow(0), columnOfRow(box.height - 1), vis.x0, vis.x1) ||
                !spanMeets(rowOfColumn(0), rowOfColumn(box.width - 1), vis.y0, vis.y1)) {
       continue;
+    }
+    if (budget) {
+      // The bitmap made once per glyph and size, then the pixels blended, each weighted by
+      // what it costs against a pixel of a plain fill.
+      const std::uint64_t made = cached ? 0 : std::uint64_t(box.width) * std::uint64_t(box.height);
+      const std::uint64_t blended =
+          vertical ? boxWork(columnOfRow(0), rowOfColumn(0), columnOfRow(box.height - 1), rowOfColumn(box.width - 1), vis)
+                   : boxWork(double(*gx), double(*gy), double(*gx + box.width), double(*gy + box.height), vis);
+      budget->charge(1 + kGlyphPixelMadeWork * made + kGlyphPixelBlendWork * blended);
     }
 
     const GlyphBitmap& bm =

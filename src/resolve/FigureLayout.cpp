@@ -5,8 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "resolve/HeatmapCells.h"
 #include "resolve/Legends.h"
 #include "resolve/Panel.h"
+#include "spec/TextNormalize.h"
 #include "resolve/Primitives.h"
 #include "resolve/ResolvePlot.h"
 #include "resolve/ResolveError.h"
@@ -116,7 +118,16 @@ PlotIR resolvePlotIR(const PlotSpec& spec, const BoundIR& bound, const ITextEngi
 
   std::vector<MeasuredLegend> measured;
   for (std::size_t l = 0; l < figure.legends.size(); ++l) {
-    if (figure.legends[l].visible) measured.push_back(measureLegend(figure.legends[l], l, engine));
+    const LegendSpec& legend = figure.legends[l];
+    if (!legend.visible) continue;
+    const std::string kind = trimLower(legend.kind);
+    if (kind == "colorbar") {
+      measured.push_back(measureColorBarLegend(legend, l, colorBarScale(legend, l, spec, bound), engine));
+    } else if (kind == "elements" || kind.empty()) {
+      measured.push_back(measureLegend(legend, l, engine));
+    } else {
+      failResolve("unsupported legend kind '" + legend.kind + "' at 'figure.legends[" + std::to_string(l) + "].kind'");
+    }
   }
   const LegendAreas areas = layoutLegendAreas(figure.legends, measured, content, title.height);
   std::vector<std::optional<ResolvedLegend>> placed(measured.size());

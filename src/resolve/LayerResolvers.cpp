@@ -14,6 +14,7 @@ constexpr LayerResolver kResolvers[kLayerKindCount] = {
     {contributeAreaDomains, resolveArea, areaLegendIcon},
     {contributeRuleDomains, resolveRule, ruleLegendIcon},
     {contributeTextDomains, resolveText, textLegendIcon},
+    {contributeHeatmapDomains, resolveHeatmap, heatmapLegendIcon},
 };
 static_assert(std::variant_size_v<decltype(BoundLayer::binding)> == kLayerKindCount);
 

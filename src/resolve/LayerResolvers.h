@@ -90,5 +90,8 @@ LegendIcon ruleLegendIcon(const LayerSpec& layer, const std::string& layerPath);
 void contributeTextDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared);
 std::optional<ResolvedLayer> resolveText(const LayerResolveInput& in, LayerPrecompute& prepared);
 LegendIcon textLegendIcon(const LayerSpec& layer, const std::string& layerPath);
+void contributeHeatmapDomains(const LayerDomainInput& in, DomainSlots& slots, LayerPrecompute& prepared);
+std::optional<ResolvedLayer> resolveHeatmap(const LayerResolveInput& in, LayerPrecompute& prepared);
+LegendIcon heatmapLegendIcon(const LayerSpec& layer, const std::string& layerPath);
 
 }  // namespace Tarquell

@@ -1,12 +1,14 @@
 #include "resolve/Legends.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include "resolve/LineShape.h"
 #include "resolve/Primitives.h"
 #include "resolve/ResolveError.h"
+#include "spec/Limits.h"
 #include "spec/TextNormalize.h"
 
 namespace Tarquell {
@@ -102,6 +104,57 @@ MeasuredLegend measureLegend(const LegendSpec& legend, std::uint64_t legendIndex
   return out;
 }
 
+namespace {
+constexpr float kColorBarLabelGap = 4.0f;
+}
+
+MeasuredLegend measureColorBarLegend(const LegendSpec& legend, std::uint64_t legendIndex, const ColorScale& scale,
+                                     const ITextEngine* engine) {
+  const Padding& pad = legend.padding;
+  const std::string path = legendPath(legendIndex);
+  const std::string barPath = path + ".colorBar";
+  if (pad.left < 0.0f || pad.right < 0.0f || pad.top < 0.0f || pad.bottom < 0.0f) {
+    failResolve("legend padding and gap must be non-negative at '" + path + "'");
+  }
+  const ColorBarSpec& bar = legend.colorBar;
+  if (!(bar.length > 0.0f) || !std::isfinite(bar.length)) failResolve("colour bar length must be > 0 at '" + barPath + ".length'");
+  if (!(bar.thickness >= 0.0f) || !std::isfinite(bar.thickness)) {
+    failResolve("colour bar thickness must be non-negative at '" + barPath + ".thickness'");
+  }
+  if (!(bar.tickLength >= 0.0f) || !std::isfinite(bar.tickLength)) {
+    failResolve("colour bar tickLength must be non-negative at '" + barPath + ".tickLength'");
+  }
+  if (bar.tickCount > kMaxTickCount) {
+    failResolve("colour bar tickCount exceeds the limit of " + std::to_string(kMaxTickCount) + " at '" + barPath +
+                ".tickCount'");
+  }
+  MeasuredColorBar m;
+  m.scale = scale;
+  m.tickColor = parseColor(bar.tickLabel.color, barPath + ".tickLabel.color");
+  if (bar.tickCount > 0) m.ticks = colorBarTicks(scale, bar.tickCount, bar.tickLabelFormat, barPath);
+  float tallest = 0.0f;
+  if (bar.tickLabel.visible) {
+    for (const ColorBarTick& tick : m.ticks) {
+      TextStyle style = bar.tickLabel;
+      style.text = tick.label;
+      const TextBox box = measureTextBox(style, engine, barPath + ".tickLabel");
+      m.labels.push_back(makeTextElement(style, box, box.x, box.y, barPath + ".tickLabel.color",
+                                         barPath + ".tickLabel.hAlign", barPath + ".tickLabel.vAlign"));
+      m.labelWidth = std::max(m.labelWidth, box.width);
+      tallest = std::max(tallest, box.height);
+    }
+  }
+  m.overhang = tallest * 0.5f;
+  MeasuredLegend out;
+  out.legendIndex = legendIndex;
+  const float labels = m.labels.empty() ? 0.0f : kColorBarLabelGap + m.labelWidth;
+  out.width = legend.box.width ? *legend.box.width : pad.left + bar.thickness + bar.tickLength + labels + pad.right;
+  out.height = legend.box.height ? *legend.box.height : pad.top + m.overhang + bar.length + m.overhang + pad.bottom;
+  if (out.width < 0.0f || out.height < 0.0f) failResolve("legend box width/height must be non-negative");
+  out.colorBar = std::move(m);
+  return out;
+}
+
 LegendAreas layoutLegendAreas(const std::vector<LegendSpec>& legends, const std::vector<MeasuredLegend>& measured,
                               const RectF& content, float titleHeight) {
   float columnWidth = 0.0f;
@@ -187,6 +240,31 @@ ResolvedLegend placeLegend(const LegendSpec& legend, const MeasuredLegend& measu
   const float x = legend.box.x ? *legend.box.x : area.x + area.width - measured.width;
   const float y = legend.box.y ? *legend.box.y : startY;
   out.frame.rect = {x, y, measured.width, measured.height};
+
+  if (measured.colorBar) {
+    const MeasuredColorBar& m = *measured.colorBar;
+    const ColorBarSpec& bar = legend.colorBar;
+    const RectF strip{x + legend.padding.left, y + legend.padding.top + m.overhang, bar.thickness, bar.length};
+    out.strip = colorBarStrip(m.scale, strip, true);
+    const float right = strip.x + strip.width;
+    for (std::size_t i = 0; i < m.ticks.size(); ++i) {
+      const float ty = strip.y + strip.height * static_cast<float>(1.0 - m.ticks[i].fraction);
+      if (bar.tickLength > 0.0f) {
+        PolylineCommand tick;
+        tick.points = {PointF{right, ty}, PointF{right + bar.tickLength, ty}};
+        tick.color = m.tickColor;
+        tick.width = 1.0f;
+        out.ticks.push_back(std::move(tick));
+      }
+      if (i < m.labels.size()) {
+        TextElement label = m.labels[i];
+        label.box.x = right + bar.tickLength + kColorBarLabelGap;
+        label.box.y = ty - label.box.height * 0.5f;
+        out.labels.push_back(std::move(label));
+      }
+    }
+    return out;
+  }
 
   out.icons.reserve(measured.elements.size());
   float cy = y + legend.padding.top;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "resolve/ColorBar.h"
 #include "resolve/LegendIcon.h"
 #include "resolve/PlotIR.h"
 #include "scene/DrawRecords.h"
@@ -23,11 +24,22 @@ struct MeasuredLegendElement {
   float height = 0.0f;
 };
 
+// A colour bar's ticks with their labels measured; positions are set when the legend is placed.
+struct MeasuredColorBar {
+  ColorScale scale;
+  std::vector<ColorBarTick> ticks;
+  std::vector<TextElement> labels;
+  Rgba tickColor;
+  float labelWidth = 0.0f;  // the widest label
+  float overhang = 0.0f;    // half the tallest label, kept free above and below the strip
+};
+
 struct MeasuredLegend {
   std::uint64_t legendIndex = 0;  // index in figure.legends
   float width = 0.0f;
   float height = 0.0f;
   std::vector<MeasuredLegendElement> elements;
+  std::optional<MeasuredColorBar> colorBar;
 };
 
 // The strip at the right of the content rectangle that holds the non-overlay legends, and the
@@ -40,6 +52,9 @@ struct LegendAreas {
 MeasuredLegendElement measureLegendElement(const LegendElementSpec& element, const ITextEngine* engine,
                                            std::string_view elementPath);
 MeasuredLegend measureLegend(const LegendSpec& legend, std::uint64_t legendIndex, const ITextEngine* engine);
+// A legend of kind "colorBar" showing `scale`: a vertical strip, ticks on its right and their labels.
+MeasuredLegend measureColorBarLegend(const LegendSpec& legend, std::uint64_t legendIndex, const ColorScale& scale,
+                                     const ITextEngine* engine);
 
 LegendAreas layoutLegendAreas(const std::vector<LegendSpec>& legends, const std::vector<MeasuredLegend>& measured,
                               const RectF& content, float titleHeight);

@@ -51,6 +51,8 @@ AxisDomain linearDataDomain(const AxisSpec& axis, const DataExtent& e, const std
     failResolve("axis range overflows a double at '" + axisPath + "' (data of '" + e.loField + "' and '" + e.hiField +
                 "')");
   }
+  // Fixed ends are doubles too: -1e308 to 1e308 spans more than one holds.
+  if (!std::isfinite(d.max - d.min)) failResolve("axis range overflows a double at '" + axisPath + "'");
   widenToNiceSteps(d, axis, axis.min.has_value(), axis.max.has_value());
   return d;
 }

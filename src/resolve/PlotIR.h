@@ -55,6 +55,8 @@ struct ResolvedPanel {
 
 struct ResolvedLegend {
   RectCommand frame;
+  std::optional<ImageCommand> strip;    // colour bars: the strip of colours
+  std::vector<PolylineCommand> ticks;   // and its ticks
   std::vector<RectCommand> swatches;  // drawn first, then the line samples, then the markers
   std::vector<CommandGroup> lines;
   std::vector<MarkerBatch> icons;

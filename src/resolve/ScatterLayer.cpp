@@ -17,6 +17,7 @@
 #include "resolve/AxisDomains.h"
 #include "resolve/AxisTicks.h"
 #include "resolve/FieldAccess.h"
+#include "resolve/HeatmapCells.h"
 #include "resolve/LayerResolvers.h"
 #include "resolve/LogScale.h"
 #include "resolve/ResolveError.h"
@@ -404,16 +405,26 @@ ResolvedLayer resolveScatterLayer(const LayerSpec& layer, const BoundLayer& boun
                                  inQuotes(fieldPath));
       }
       const auto [lo, hi] = contiguousRange(column, fieldPath, n, "color", lp);
-      const Rgba minColor = parseColor(m.minValue, mapPath + ".minValue");
-      const Rgba maxColor = parseColor(m.maxValue, mapPath + ".maxValue");
       color.mode = ChannelMode::contiguous;
       rowColors.resize(n);
       Rgba* out = rowColors.data();
-      const double span = hi - lo;
-      const double low = lo;
-      columns::readNumeric(column, fieldPath, [&](std::size_t row, double v) {
-        out[row] = blend(minColor, maxColor, span != 0.0 ? (v - low) / span : 0.0);
-      });
+      if (!trimLower(m.scheme).empty()) {
+        ColorScaleSpec spec = m.colorScale;
+        spec.scheme = parseColorScheme(m.scheme);
+        const ColorScale scale = colorScaleOf(spec, {lo, hi}, mapPath);
+        // Values a log scale cannot place (<= 0) get no colour.
+        columns::readNumeric(column, fieldPath, [&](std::size_t row, double v) {
+          out[row] = colorOf(scale, v).value_or(Rgba{0, 0, 0, 0});
+        });
+      } else {
+        const Rgba minColor = parseColor(m.minValue, mapPath + ".minValue");
+        const Rgba maxColor = parseColor(m.maxValue, mapPath + ".maxValue");
+        const double span = hi - lo;
+        const double low = lo;
+        columns::readNumeric(column, fieldPath, [&](std::size_t row, double v) {
+          out[row] = blend(minColor, maxColor, span != 0.0 ? (v - low) / span : 0.0);
+        });
+      }
     } else {
       throw std::runtime_error("resolvePlotIR: unsupported scatter color mapping type " + inQuotes(m.type) + " at '" +
                                mapPath + ".type'");

@@ -16,12 +16,12 @@ struct PushClipRect {
 struct PopClipRect {};
 
 // The variant index is the command kind number: 0 rect, 1 polyline, 2 text, 3 markers,
-// 4 push_clip_rect, 5 pop_clip_rect, 6 fill_path.
-using DrawCommand =
-    std::variant<RectCommand, PolylineCommand, TextElement, MarkerBatch, PushClipRect, PopClipRect, FillPathCommand>;
+// 4 push_clip_rect, 5 pop_clip_rect, 6 fill_path, 7 image.
+using DrawCommand = std::variant<RectCommand, PolylineCommand, TextElement, MarkerBatch, PushClipRect, PopClipRect,
+                                 FillPathCommand, ImageCommand>;
 
 enum class CommandKind : std::uint8_t {
-  rect = 0, polyline = 1, text = 2, markers = 3, pushClipRect = 4, popClipRect = 5, fillPath = 6
+  rect = 0, polyline = 1, text = 2, markers = 3, pushClipRect = 4, popClipRect = 5, fillPath = 6, image = 7
 };
 
 inline CommandKind commandKind(const DrawCommand& c) { return static_cast<CommandKind>(c.index()); }

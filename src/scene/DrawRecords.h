@@ -48,6 +48,15 @@ struct MarkerBatch {
   float strokeWidth = 0.0f;
 };
 
+// A grid of colours stretched over a rectangle, drawn nearest-neighbour: each pixel takes the cell
+// that holds its centre (scene/ImageCells.h). Cells run row by row from the top left.
+struct ImageCommand {
+  RectF rect;
+  std::uint32_t columns = 0;
+  std::uint32_t rows = 0;
+  std::vector<Rgba> cells;  // columns x rows; a command whose count differs draws nothing
+};
+
 // Throws std::runtime_error "resolvePlotIR: unsupported marker shape '<text>' at '<path>'".
 MarkerShape parseMarkerShape(std::string_view text, std::string_view path);
 

@@ -35,6 +35,8 @@ void applyOpacity(DrawCommand& command, float opacity) {
   } else if (auto* markers = std::get_if<MarkerBatch>(&command)) {
     for (Rgba& fill : markers->fills) fill = withOpacity(fill, opacity);
     markers->stroke = withOpacity(markers->stroke, opacity);
+  } else if (auto* image = std::get_if<ImageCommand>(&command)) {
+    for (Rgba& cell : image->cells) cell = withOpacity(cell, opacity);
   } else if (auto* path = std::get_if<FillPathCommand>(&command)) {
     path->fill = withOpacity(path->fill, opacity);
   }
@@ -119,7 +121,8 @@ std::size_t commandCount(const PlotIR& plot) {
     }
   }
   for (const ResolvedLegend& legend : plot.legends) {
-    n += 1 + legend.swatches.size() + legend.lines.size() + legend.icons.size() + legend.labels.size();
+    n += 1 + (legend.strip ? 1 : 0) + legend.ticks.size() + legend.swatches.size() + legend.lines.size() +
+         legend.icons.size() + legend.labels.size();
   }
   return n;
 }
@@ -137,6 +140,8 @@ CommandList lowerPlotIR(PlotIR&& plot) {
   for (ResolvedPanel& panel : plot.panels) lowerPanel(panel, list.commands);
   for (ResolvedLegend& legend : plot.legends) {
     list.commands.emplace_back(std::move(legend.frame));
+    if (legend.strip) list.commands.emplace_back(std::move(*legend.strip));
+    for (PolylineCommand& tick : legend.ticks) list.commands.emplace_back(std::move(tick));
     for (RectCommand& swatch : legend.swatches) list.commands.emplace_back(swatch);
     for (CommandGroup& line : legend.lines) {
       for (DrawCommand& command : line.commands) {

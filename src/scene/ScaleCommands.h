@@ -8,7 +8,8 @@
 namespace Tarquell {
 
 // Throws std::invalid_argument, worded for `caller` (a Python method name), when the scale
-// is not finite and > 0 or the scaled canvas exceeds the figure pixel limit; both are
+// is not finite and > 0, the scaled canvas exceeds the figure pixel limit or is empty, or text
+// would grow past the largest font size; all are
 // checked before anything is allocated. Scale 1 returns an identical copy.
 CommandList scaleCommands(const CommandList& commands, double scale, std::string_view caller);
 

@@ -15,6 +15,7 @@ constexpr std::string_view kVAligns[] = {"top", "middle", "center", "bottom"};
 constexpr std::string_view kScales[] = {"linear", "log", "time"};
 constexpr std::string_view kScatterMappingTypes[] = {"bins", "contiguous"};
 constexpr std::string_view kHistogramMappingTypes[] = {"bins"};
+constexpr std::string_view kAggregates[] = {"count", "sum", "mean"};
 constexpr std::string_view kIconShapes[] = {"circle", "square", "diamond", "triangle", "line", "swatch"};
 constexpr std::string_view kInterpolations[] = {"linear", "step-after", "step-before", "step-mid"};
 constexpr std::string_view kSorts[] = {"none", "x"};
@@ -28,6 +29,7 @@ constexpr EnumVocabulary kScatterMappingType{"scatter mapping type", TextFolding
                                              kScatterMappingTypes};
 constexpr EnumVocabulary kHistogramMappingType{"histogram color mapping type", TextFolding::trimLower, true,
                                                kHistogramMappingTypes};
+constexpr EnumVocabulary kAggregate{"heatmap aggregate", TextFolding::trimLower, false, kAggregates};
 
 constexpr EnumVocabulary kIconShape{"legend icon shape", TextFolding::trimLower, false, kIconShapes};
 constexpr EnumVocabulary kInterpolation{"interpolate", TextFolding::trimLower, true, kInterpolations};
@@ -72,6 +74,9 @@ constexpr Description kDescriptions[] = {
     {"", "datasets", "Datasets the layers draw from, each with the type of every field."},
     {"datasets", "name", "Dataset name, unique in the template; columns attach to name.field."},
     {"datasets", "schema", "Field names mapped to their types: number, string, boolean (and their synonyms) or datetime."},
+    {"datasets", "missing",
+     "Rows with a missing or non-finite value in a field a layer maps: error stops the render, skip leaves the "
+     "row out of that layer."},
     {"", "layout", "Grid of panels."},
     {"layout", "rows", "Rows of the panel grid; rows x cols is at most 10000."},
     {"layout", "cols", "Columns of the panel grid; rows x cols is at most 10000."},
@@ -149,7 +154,7 @@ constexpr Description kDescriptions[] = {
     {"", "tickLabel", "Style of the tick labels."},
     {"", "showMinorTicks", "Whether minor ticks are drawn between the major ticks."},
     {"", "minorTickCount", "Minor ticks between two major ticks; at most 100000 per axis in all."},
-    {"layers", "type", "Layer type: scatter, histogram, line, area, rule or text."},
+    {"layers", "type", "Layer type: scatter, histogram, line, area, rule, text or heatmap."},
     {"", "opacity", "Opacity of the whole layer, 0 to 1."},
     {"", "zIndex", "Drawing order within the panel; higher is drawn later."},
     {"", "dataset", "Name of the dataset the layer draws; empty draws nothing."},
@@ -210,7 +215,7 @@ constexpr Description kDescriptions[] = {
     {"", "sort", "Drawing order of the points: none (data order) or x (stably by x)."},
     {"", "baseline", "Value the area is filled down to when there is no y2 field."},
     {"", "stack", "none, or stacked: series on top of each other, matched by equal x."},
-    {"", "domain", "Whether the rules take part in the axis ranges."},
+    {"config", "domain", "Whether the rules take part in the axis ranges."},
     {"", "format", "How number labels are written: \"auto\", or a pattern like those of tickLabelFormat."},
     {"config", "dx", "Horizontal offset of the labels, in pixels."},
     {"config", "dy", "Vertical offset of the labels, in pixels (negative: up)."},
@@ -241,6 +246,28 @@ constexpr Description kDescriptions[] = {
     {"", "binCount", "Number of bins, at most 100000 (bins x colour categories at most 1000000)."},
     {"", "valueMode", "What the bar heights show."},
     {"", "showEmptyBins", "Whether bins without values are drawn."},
+    {"", "value", "Field whose values each cell sums or averages."},
+    {"", "scheme", "Colour map: viridis, magma, inferno, plasma, cividis, greys, blues, or rdbu (diverging)."},
+    {"style", "scale", "How values spread over the colour map: linear, or log (positive values only)."},
+    {"colorBar", "scale", "How values spread over the colour map: linear, or log (positive values only)."},
+    {"colorMapping-scatter", "scale", "How values spread over the colour map: linear, or log (positive values only)."},
+    {"colorMapping-scatter", "scheme",
+     "Colour map of contiguous mode (viridis, magma, inferno, plasma, cividis, greys, blues, rdbu); empty blends "
+     "minValue to maxValue."},
+    {"", "kind", "What the legend shows: elements (its legendElements), or colorBar (a colour scale)."},
+    {"", "colorBar", "The colour bar of a legend of kind colorBar."},
+    {"colorBar", "layer", "Id of the heatmap layer whose colour scale the bar shows; empty: the bar's own keys."},
+    {"colorBar", "length", "Length of the strip in pixels."},
+    {"colorBar", "thickness", "Thickness of the strip in pixels."},
+    {"colorBar", "tickCount", "Largest number of intervals between round tick values."},
+    {"colorBar", "tickLength", "Length of the ticks in pixels."},
+    {"", "reverse", "Whether the colour map runs from its high end down to its low end."},
+    {"", "midpoint", "Value placed at the colour map's centre (for diverging maps), or null."},
+    {"", "domain", "Values at the colour map's two ends: [] for the range of the data, or [low, high]."},
+    {"", "missingColor", "Colour of cells that no row falls into; empty leaves them clear."},
+    {"", "binCountX", "Number of bins along x; binCountX x binCountY is at most 16777216."},
+    {"", "binCountY", "Number of bins along y; binCountX x binCountY is at most 16777216."},
+    {"", "aggregate", "What colours a cell: the count of its rows, or the sum or mean of their value field."},
 };
 
 }  // namespace
@@ -259,6 +286,7 @@ const EnumVocabulary* styleVocabulary(SchemaKey key) {
     return &kScatterMappingType;
   }
   if (key.name == "type" && key.parent == "colorMapping-histogram") return &kHistogramMappingType;
+  if (key.name == "aggregate") return &kAggregate;
   if (key.name == "type" && (key.parent == "colorMapping-line" || key.parent == "colorMapping-area")) {
     return &kScatterMappingType;
   }
@@ -282,6 +310,10 @@ NumberBounds numberBounds(SchemaKey key) {
   if (n == "binCount") {
     b.minimum = 1.0;
     b.maximum = static_cast<double>(kMaxHistogramBins);
+  }
+  if (n == "binCountX" || n == "binCountY") {
+    b.minimum = 1.0;
+    b.maximum = static_cast<double>(kMaxHeatmapCells);
   }
   if (n == "fontSize") {
     b.minimum = 0.0;

@@ -301,9 +301,16 @@ Value datasetsSchema(Allocator& a) {
   add(schema, "propertyNames", std::move(fieldName), a);
   add(schema, "additionalProperties", std::move(fieldType), a);
   describe(schema, {"datasets", "schema"}, a);
+  Value policies(rapidjson::kArrayType);
+  policies.PushBack(text("error", a), a).PushBack(text("skip", a), a);
+  Value missing(rapidjson::kObjectType);
+  add(missing, "enum", std::move(policies), a);
+  add(missing, "default", text("error", a), a);
+  describe(missing, {"datasets", "missing"}, a);
   Value props(rapidjson::kObjectType);
   add(props, "name", std::move(name), a);
   add(props, "schema", std::move(schema), a);
+  add(props, "missing", std::move(missing), a);
   Value item = closedObject(std::move(props), a);
   Value required(rapidjson::kArrayType);
   required.PushBack(text("name", a), a).PushBack(text("schema", a), a);

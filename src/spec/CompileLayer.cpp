@@ -19,6 +19,7 @@ constexpr BlockCompiler kBlockCompilers[kLayerKindCount] = {
     compileAreaBlocks,
     compileRuleBlocks,
     compileTextBlocks,
+    compileHeatmapBlocks,
 };
 
 void readAxisData(const TemplateNode& layer, AxisData& target) {
@@ -46,6 +47,13 @@ void readColorMapping(const TemplateNode& parent, std::string_view key, ColorMap
   readStringList(*node, "values", target.values);
   readString(*node, "minValue", target.minValue);
   readString(*node, "maxValue", target.maxValue);
+  readString(*node, "scheme", target.scheme);
+  readEnum(*node, "scale", target.colorScale.scale, parseColorScaleKind);
+  readBool(*node, "reverse", target.colorScale.reverse);
+  std::optional<float> midpoint;
+  readOptionalNumber(*node, "midpoint", midpoint);
+  if (midpoint) target.colorScale.midpoint = *midpoint;
+  readNumberList(*node, "domain", target.colorScale.domain);
 }
 
 void readSeriesMapping(const TemplateNode& mapping, std::string_view mappingKey, SeriesMapping& target) {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "spec/CompileParts.h"
+#include "spec/LayerBlocks.h"
 #include "spec/TemplateEnumParsers.h"
 #include "template/MessageText.h"
 
@@ -54,6 +55,18 @@ LegendSpec compileLegend(const TemplateNode& p) {
       requireObject(q);
       legend.legendElements.push_back(compileLegendElement(q));
     }
+  }
+  readString(p, "kind", legend.kind);
+  if (auto bar = readObject(p, "colorBar")) {
+    ColorBarSpec& c = legend.colorBar;
+    readString(*bar, "layer", c.layer);
+    readColorScale(*bar, c.color);
+    readNumber(*bar, "length", c.length);
+    readNumber(*bar, "thickness", c.thickness);
+    readUint32(*bar, "tickCount", c.tickCount);
+    readNumber(*bar, "tickLength", c.tickLength);
+    readString(*bar, "tickLabelFormat", c.tickLabelFormat);
+    readTextStyle(*bar, "tickLabel", c.tickLabel);
   }
   // Every legend read from the template draws at least one element.
   if (legend.legendElements.empty()) legend.legendElements.emplace_back();
@@ -118,11 +131,21 @@ DatasetSpec compileDataset(const TemplateNode& d, std::unordered_set<std::string
     // A repeated field name keeps the type read last.
     dataset.fields.insert_or_assign(std::string(fieldName), parseFieldTypeAt(typeText, f));
   }
+  if (const rapidjson::Value* missing = findMember(*d.value, "missing")) {
+    const std::string missingPath = childPath(d.path, "missing");
+    const std::string_view policy = missing->IsString() ? std::string_view(missing->GetString(), missing->GetStringLength())
+                                                        : std::string_view();
+    if (policy == "skip") {
+      dataset.missing = MissingPolicy::skip;
+    } else if (policy != "error") {
+      throwAtPath(missingPath, "must be \"error\" or \"skip\"");
+    }
+  }
   return dataset;
 }
 
 // An axis end: null, a number, or (for time axes) ISO 8601 text.
-void readAxisEnd(const TemplateNode& a, std::string_view key, std::optional<float>& number,
+void readAxisEnd(const TemplateNode& a, std::string_view key, std::optional<double>& number,
                  std::optional<double>& exact, std::optional<std::string>& text) {
   const rapidjson::Value* v = findMember(*a.value, key);
   if (v && v->IsString()) {

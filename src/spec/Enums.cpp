@@ -103,6 +103,22 @@ constexpr Vocabulary<HistogramValueMode, 7> kHistogramValueModes{
      {"cumulativenormalized", HistogramValueMode::cumulativeNormalized},
      {"cumulativenormalised", HistogramValueMode::cumulativeNormalized}}};
 
+constexpr Vocabulary<ColorScheme, 9> kColorSchemes{
+    "parseColorScheme", "color scheme", TextFolding::separators, ColorScheme::viridis,
+    {{"viridis", ColorScheme::viridis},
+     {"magma", ColorScheme::magma},
+     {"inferno", ColorScheme::inferno},
+     {"plasma", ColorScheme::plasma},
+     {"cividis", ColorScheme::cividis},
+     {"greys", ColorScheme::greys},
+     {"grays", ColorScheme::greys},
+     {"blues", ColorScheme::blues},
+     {"rdbu", ColorScheme::rdbu}}};
+
+constexpr Vocabulary<ColorScaleKind, 2> kColorScaleKinds{
+    "parseColorScaleKind", "color scale", TextFolding::separators, ColorScaleKind::linear,
+    {{"linear", ColorScaleKind::linear}, {"log", ColorScaleKind::log}}};
+
 // The spelling texts of a vocabulary, kept beside it for describing the format.
 template <const auto& V>
 constexpr auto spellingTexts() {
@@ -124,6 +140,8 @@ constexpr auto kAxisTitlePositionTexts = spellingTexts<kAxisTitlePositions>();
 constexpr auto kLegendPlacementTexts = spellingTexts<kLegendPlacements>();
 constexpr auto kFigureTitlePlacementTexts = spellingTexts<kFigureTitlePlacements>();
 constexpr auto kHistogramValueModeTexts = spellingTexts<kHistogramValueModes>();
+constexpr auto kColorSchemeTexts = spellingTexts<kColorSchemes>();
+constexpr auto kColorScaleKindTexts = spellingTexts<kColorScaleKinds>();
 
 }  // namespace
 
@@ -135,6 +153,8 @@ AxisTitlePosition parseAxisTitlePosition(std::string_view text) { return lookUp(
 LegendPlacement parseLegendPlacement(std::string_view text) { return lookUp(text, kLegendPlacements); }
 FigureTitlePlacement parseFigureTitlePlacement(std::string_view text) { return lookUp(text, kFigureTitlePlacements); }
 HistogramValueMode parseHistogramValueMode(std::string_view text) { return lookUp(text, kHistogramValueModes); }
+ColorScheme parseColorScheme(std::string_view text) { return lookUp(text, kColorSchemes); }
+ColorScaleKind parseColorScaleKind(std::string_view text) { return lookUp(text, kColorScaleKinds); }
 
 std::span<const EnumVocabulary> enumVocabularies() {
   static constexpr EnumVocabulary vocabularies[] = {
@@ -146,6 +166,8 @@ std::span<const EnumVocabulary> enumVocabularies() {
       describe<kLegendPlacements>(kLegendPlacementTexts),
       describe<kFigureTitlePlacements>(kFigureTitlePlacementTexts),
       describe<kHistogramValueModes>(kHistogramValueModeTexts),
+      describe<kColorSchemes>(kColorSchemeTexts),
+      describe<kColorScaleKinds>(kColorScaleKindTexts),
   };
   return vocabularies;
 }

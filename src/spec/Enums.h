@@ -24,6 +24,13 @@ enum class FieldType : std::uint8_t { number = 0, string = 1, boolean = 2, datet
 // How an axis places its ticks: evenly along the axis, at round steps, or at listed values.
 enum class TickMode : std::uint8_t { uniform = 0, nice = 1, values = 2 };
 
+// Continuous colour maps: five perceptually uniform ramps, two sequential and one diverging.
+enum class ColorScheme : std::uint8_t {
+  viridis = 0, magma = 1, inferno = 2, plasma = 3, cividis = 4, greys = 5, blues = 6, rdbu = 7
+};
+// How values are spread over a colour ramp.
+enum class ColorScaleKind : std::uint8_t { linear = 0, log = 1 };
+
 // Each throws std::invalid_argument "<operation>: unsupported ... '<text>'" quoting the text as given.
 FontStyle parseFontStyle(std::string_view text);
 TextOrientation parseTextOrientation(std::string_view text);
@@ -33,6 +40,8 @@ AxisTitlePosition parseAxisTitlePosition(std::string_view text);
 LegendPlacement parseLegendPlacement(std::string_view text);
 FigureTitlePlacement parseFigureTitlePlacement(std::string_view text);
 HistogramValueMode parseHistogramValueMode(std::string_view text);
+ColorScheme parseColorScheme(std::string_view text);
+ColorScaleKind parseColorScaleKind(std::string_view text);
 
 // How a parser compares a template text with its spellings.
 enum class TextFolding : std::uint8_t {

@@ -21,5 +21,8 @@ void compileLineBlocks(const TemplateNode& layer, LayerSpec& target);
 void compileAreaBlocks(const TemplateNode& layer, LayerSpec& target);
 void compileRuleBlocks(const TemplateNode& layer, LayerSpec& target);
 void compileTextBlocks(const TemplateNode& layer, LayerSpec& target);
+void compileHeatmapBlocks(const TemplateNode& layer, LayerSpec& target);
+// The keys of a continuous colour scale (scheme, scale, reverse, midpoint, domain) in `node`.
+void readColorScale(const TemplateNode& node, ColorScaleSpec& target);
 
 }  // namespace Tarquell

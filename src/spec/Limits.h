@@ -24,6 +24,9 @@ inline constexpr std::uint64_t kMaxHistogramBins = 100000;
 // Bins x colour categories of one histogram layer: the cells counted and drawn.
 inline constexpr std::uint64_t kMaxHistogramCells = 1000000;
 
+// Cells of one heatmap (columns x rows, grid or 2-D bins): each is counted, coloured and drawn.
+inline constexpr std::uint64_t kMaxHeatmapCells = std::uint64_t{1} << 24;
+
 // Tick label patterns: digits after the point (precision) and the padded field width. More
 // digits than a double holds only repeat noise, and each character is measured and drawn.
 inline constexpr std::uint32_t kMaxTickLabelPrecision = 30;

@@ -54,6 +54,29 @@ struct TextStyle {
   static TextStyle layerText();
 };
 
+// A continuous colour scale: the ramp, how values spread over it, and its domain (empty: the
+// data's range; otherwise [low, high]).
+struct ColorScaleSpec {
+  ColorScheme scheme = ColorScheme::viridis;
+  ColorScaleKind scale = ColorScaleKind::linear;
+  bool reverse = false;
+  std::optional<double> midpoint;
+  std::vector<double> domain;
+};
+
+// A legend that shows a colour scale as a strip with ticks: a heatmap layer's (named by its id)
+// or its own.
+struct ColorBarSpec {
+  std::string layer;
+  ColorScaleSpec color;
+  float length = 200.0f;
+  float thickness = 16.0f;
+  std::uint32_t tickCount = 5;
+  float tickLength = 4.0f;
+  std::string tickLabelFormat = "auto";
+  TextStyle tickLabel = TextStyle::tickLabel();
+};
+
 struct LegendElementSpec {
   std::string id = "legend_element_1";
   TextStyle label = TextStyle::legendElementLabel();
@@ -80,6 +103,8 @@ struct LegendSpec {
   float gap = 12.0f;
   BoxSpec box;
   std::vector<LegendElementSpec> legendElements;
+  std::string kind = "elements";  // or "colorBar"
+  ColorBarSpec colorBar;
 };
 
 struct FigureSpec {
@@ -99,9 +124,14 @@ struct LayoutSpec {
   float gap = 16.0f;
 };
 
+// What a row with a missing or non-finite value in a field a layer maps does: stop the render
+// ("error") or leave the row out of that layer ("skip").
+enum class MissingPolicy : std::uint8_t { error, skip };
+
 struct DatasetSpec {
   std::string name;
   std::unordered_map<std::string, FieldType> fields;
+  MissingPolicy missing = MissingPolicy::error;
 };
 
 struct AxisSpec {
@@ -111,8 +141,8 @@ struct AxisSpec {
   TextStyle title = TextStyle::xAxisTitle();  // yDefaults() swaps in the y axis title
   AxisTitlePosition titlePosition = AxisTitlePosition::center;
   std::string scale = "linear";
-  std::optional<float> min;
-  std::optional<float> max;
+  std::optional<double> min;  // doubles: epoch seconds a minute apart must stay apart
+  std::optional<double> max;
   bool invert = false;
   bool grid = true;
   std::string gridColor = "#e0e0e0";
@@ -155,6 +185,9 @@ struct ColorMapping {
   std::vector<std::string> values;
   std::string minValue;
   std::string maxValue;
+  // Contiguous mode: a colour map instead of the minValue-maxValue blend when `scheme` is set.
+  std::string scheme{};
+  ColorScaleSpec colorScale{};
 };
 
 struct SizeMapping {
@@ -300,6 +333,23 @@ struct TextLayerSpec {
   float domainPadding = 0.05f;
 };
 
+struct HeatmapMapping {
+  FieldRef x;
+  FieldRef y;
+  FieldRef value;
+};
+
+struct HeatmapStyle {
+  ColorScaleSpec color;
+  std::string missingColor;  // empty: cells without rows stay clear
+};
+
+struct HeatmapConfig {
+  std::uint32_t binCountX = 50;
+  std::uint32_t binCountY = 50;
+  std::string aggregate = "count";
+};
+
 struct LayerSpec {
   std::string id = "layer_1";
   std::string type = "scatter";
@@ -320,6 +370,9 @@ struct LayerSpec {
   AreaLayerSpec area;
   RuleLayerSpec rule;
   TextLayerSpec text;
+  HeatmapMapping heatmapMapping;
+  HeatmapStyle heatmapStyle;
+  HeatmapConfig heatmapConfig;
 };
 
 struct PanelSpec {

@@ -151,15 +151,28 @@ void readInt32(const TemplateNode& parent, std::string_view key, std::int32_t& t
   target = static_cast<std::int32_t>(i);
 }
 
-void readOptionalNumber(const TemplateNode& parent, std::string_view key, std::optional<float>& target) {
+namespace {
+
+template <class T>
+void readOptional(const TemplateNode& parent, std::string_view key, std::optional<T>& target) {
   const rapidjson::Value* v = findTyped(
       parent, key, [](const rapidjson::Value& x) { return x.IsNull() || x.IsNumber(); }, "must be null or a number");
   if (!v) return;
   if (v->IsNull()) {
     target.reset();
   } else {
-    target = static_cast<float>(v->GetDouble());
+    target = static_cast<T>(v->GetDouble());
   }
+}
+
+}  // namespace
+
+void readOptionalNumber(const TemplateNode& parent, std::string_view key, std::optional<float>& target) {
+  readOptional(parent, key, target);
+}
+
+void readOptionalNumber(const TemplateNode& parent, std::string_view key, std::optional<double>& target) {
+  readOptional(parent, key, target);
 }
 
 void readStringList(const TemplateNode& parent, std::string_view key, std::vector<std::string>& target) {

@@ -43,6 +43,7 @@ void readUint16(const TemplateNode& parent, std::string_view key, std::uint16_t&
 void readInt32(const TemplateNode& parent, std::string_view key, std::int32_t& target);
 // null unsets the target; a number sets it.
 void readOptionalNumber(const TemplateNode& parent, std::string_view key, std::optional<float>& target);
+void readOptionalNumber(const TemplateNode& parent, std::string_view key, std::optional<double>& target);
 void readStringList(const TemplateNode& parent, std::string_view key, std::vector<std::string>& target);
 void readNumberList(const TemplateNode& parent, std::string_view key, std::vector<float>& target);
 void readNumberList(const TemplateNode& parent, std::string_view key, std::vector<double>& target);

@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "scene/CommandList.h"
+#include "scene/WorkBudget.h"
 #include "text/StbTextEngine.h"
 
 namespace Tarquell {
+
+// Written where an id's document prefix goes; replaced once the document is complete. No
+// control character reaches the document otherwise (text is escaped or replaced).
+inline constexpr char kSvgIdMark[] = "\x01";
 
 // Whole-pixel box [x0, x1) x [y0, y1), as the rasteriser's clips.
 struct SvgPixelBox {
@@ -25,6 +30,7 @@ struct SvgDocument {
   std::string defs;
   std::string body;
   int nextClipId = 0;
+  WorkBudget* budget = nullptr;  // charged per command, point, marker and glyph written
 
   struct Clip {
     SvgPixelBox box;  // intersected with the enclosing clips; invalid hides everything
@@ -54,5 +60,7 @@ struct SvgDocument {
 };
 
 void writeSvgText(SvgDocument& doc, const TextElement& text, const StbTextEngine& engine);
+// An embedded PNG or one rectangle per run of equal cells, whichever is shorter.
+void writeSvgImage(SvgDocument& doc, const ImageCommand& image);
 
 }  // namespace Tarquell

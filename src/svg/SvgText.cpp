@@ -77,17 +77,27 @@ const SvgDocument::PlacedGlyph& placedGlyph(SvgDocument& doc, const TextElement&
     const int next = static_cast<int>(doc.glyphIds.size());
     const auto [it, added] = doc.glyphIds.try_emplace({outline.font, outline.glyph}, next);
     if (added) {
-      doc.defs += "<path id=\"g" + std::to_string(it->second) + "\" d=\"" + glyphPath(outline) + "\"/>\n";
+      doc.defs += "<path id=\"" + std::string(kSvgIdMark) + "g" + std::to_string(it->second) + "\" d=\"" + glyphPath(outline) + "\"/>\n";
     }
     placed.id = it->second;
   }
   return doc.glyphs.emplace(std::move(key), placed).first->second;
 }
 
+// Whether a turned glyph spanning [x0, x1] x [y0, y1] can show on the canvas; a pixel of
+// margin each way allows for the raster's rounding. Off-canvas glyphs are left out, as they
+// are for horizontal text.
+bool verticalGlyphMeets(const SvgDocument& doc, double x0, double x1, double y0, double y1) {
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return false;
+  return x1 + 1.0 >= 0.0 && x0 - 1.0 < static_cast<double>(doc.width) && y1 + 1.0 >= 0.0 &&
+         y0 - 1.0 < static_cast<double>(doc.height);
+}
+
 }  // namespace
 
 void writeSvgText(SvgDocument& doc, const TextElement& t, const StbTextEngine& engine) {
   if (t.text.empty()) return;
+  chargeWork(doc.budget, t.text.size());
   const TextPlacement placed = placeText(t, engine);
   const TextLayout& layout = placed.layout;
   const float dx = placed.dx, dy = placed.dy;
@@ -106,6 +116,7 @@ void writeSvgText(SvgDocument& doc, const TextElement& t, const StbTextEngine& e
 
   std::string uses;
   for (const PositionedGlyph& g : layout.glyphs) {
+    chargeWork(doc.budget, 1);
     const SvgDocument::PlacedGlyph& p = placedGlyph(doc, t, g.codepoint, engine);
     if (p.id < 0) continue;
     const double s = p.scale;
@@ -114,10 +125,17 @@ void writeSvgText(SvgDocument& doc, const TextElement& t, const StbTextEngine& e
       m[0] = 0.0, m[1] = s, m[2] = s, m[3] = 0.0;
       m[4] = static_cast<double>(t.box.x + t.box.width - dy - g.baselineY);
       m[5] = static_cast<double>(t.box.y + dx + g.x);
+      // The glyph's box turned a quarter clockwise: columns from its rows, rows from its columns.
+      if (!verticalGlyphMeets(doc, m[4] - p.box.yoff - p.box.height, m[4] - p.box.yoff, m[5] + p.box.xoff,
+                              m[5] + p.box.xoff + p.box.width))
+        continue;
     } else if (t.orientation == TextOrientation::verticalCounterClockwise) {
       m[0] = 0.0, m[1] = -s, m[2] = -s, m[3] = 0.0;
       m[4] = static_cast<double>(t.box.x + dy + g.baselineY);
       m[5] = static_cast<double>(t.box.y + t.box.height - dx - g.x);
+      if (!verticalGlyphMeets(doc, m[4] + p.box.yoff, m[4] + p.box.yoff + p.box.height, m[5] - p.box.xoff - p.box.width,
+                              m[5] - p.box.xoff))
+        continue;
     } else {
       // The bitmap's top-left pixel is rounded once per glyph.
       const float x = std::round(dx + g.x + static_cast<float>(p.box.xoff) + t.box.x);
@@ -130,7 +148,7 @@ void writeSvgText(SvgDocument& doc, const TextElement& t, const StbTextEngine& e
       m[4] = static_cast<double>(x) - p.box.xoff;
       m[5] = static_cast<double>(y) - p.box.yoff;
     }
-    uses += "<use xlink:href=\"#g" + std::to_string(p.id) + "\" transform=\"matrix(";
+    uses += "<use xlink:href=\"#" + std::string(kSvgIdMark) + "g" + std::to_string(p.id) + "\" transform=\"matrix(";
     for (int i = 0; i < 6; ++i) {
       if (i) uses += ' ';
       if (i < 4) appendPrecise(uses, m[i]);

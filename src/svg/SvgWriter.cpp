@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <type_traits>
 
@@ -214,6 +215,19 @@ void writeMarkers(SvgDocument& doc, const MarkerBatch& b) {
   flush();
 }
 
+// "t" and eight hex digits of a hash of the document written with the mark in place of the
+// prefix: two different figures in one page get different ids, one figure always the same.
+std::string idPrefix(const SvgDocument& doc) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const std::string* part : {&doc.defs, &doc.body}) {
+    for (const char c : *part) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  }
+  hash ^= (std::uint64_t{doc.width} << 32) | doc.height;
+  char text[16];
+  std::snprintf(text, sizeof text, "t%08x-", static_cast<unsigned>((hash >> 32) ^ hash));
+  return text;
+}
+
 }  // namespace
 
 SvgPixelBox SvgDocument::pixelBounds(const RectF& r) const {
@@ -228,14 +242,15 @@ SvgPixelBox SvgDocument::pixelBounds(const RectF& r) const {
 
 void SvgDocument::openClipGroup(const SvgPixelBox& box) {
   const int id = nextClipId++;
-  defs += "<clipPath id=\"c" + std::to_string(id) + "\"><rect x=\"" + std::to_string(box.x0) + "\" y=\"" +
+  defs += "<clipPath id=\"" + std::string(kSvgIdMark) + "c" + std::to_string(id) + "\"><rect x=\"" + std::to_string(box.x0) + "\" y=\"" +
           std::to_string(box.y0) + "\" width=\"" + std::to_string(box.x1 - box.x0) + "\" height=\"" +
           std::to_string(box.y1 - box.y0) + "\"/></clipPath>\n";
-  body += "<g clip-path=\"url(#c" + std::to_string(id) + ")\">\n";
+  body += "<g clip-path=\"url(#" + std::string(kSvgIdMark) + "c" + std::to_string(id) + ")\">\n";
 }
 
-std::string renderSvg(const CommandList& commands, const StbTextEngine& engine) {
+std::string renderSvg(const CommandList& commands, const StbTextEngine& engine, WorkBudget* budget) {
   SvgDocument doc;
+  doc.budget = budget && budget->limit ? budget : nullptr;
   doc.width = commands.width;
   doc.height = commands.height;
   if (commands.background.a != 0 && doc.width > 0 && doc.height > 0) {
@@ -264,9 +279,13 @@ std::string renderSvg(const CommandList& commands, const StbTextEngine& engine) 
             doc.clips.pop_back();
           } else {
             if (doc.hidden()) return;
+            if constexpr (std::is_same_v<T, PolylineCommand>) chargeWork(doc.budget, 1 + c.points.size());
+            else if constexpr (std::is_same_v<T, MarkerBatch>) chargeWork(doc.budget, 1 + c.positions.size());
+            else chargeWork(doc.budget, 1);
             if constexpr (std::is_same_v<T, RectCommand>) writeRect(doc, c);
             else if constexpr (std::is_same_v<T, PolylineCommand>) writePolyline(doc, c);
             else if constexpr (std::is_same_v<T, MarkerBatch>) writeMarkers(doc, c);
+            else if constexpr (std::is_same_v<T, ImageCommand>) writeSvgImage(doc, c);
             else if constexpr (std::is_same_v<T, FillPathCommand>) writeFillPath(doc, c);
             else writeSvgText(doc, c, engine);
           }
@@ -276,6 +295,7 @@ std::string renderSvg(const CommandList& commands, const StbTextEngine& engine) 
   for (const SvgDocument::Clip& clip : doc.clips)
     if (clip.group) doc.body += "</g>\n";
 
+  const std::string prefix = idPrefix(doc);
   std::string out;
   out.reserve(doc.defs.size() + doc.body.size() + 256);
   const std::string w = std::to_string(doc.width), h = std::to_string(doc.height);
@@ -289,6 +309,16 @@ std::string renderSvg(const CommandList& commands, const StbTextEngine& engine) 
   }
   out += doc.body;
   out += "</svg>\n";
+  std::string marked;
+  marked.swap(out);
+  out.reserve(marked.size() + 256);
+  for (std::size_t from = 0;;) {
+    const std::size_t at = marked.find(kSvgIdMark[0], from);
+    out.append(marked, from, at == std::string::npos ? std::string::npos : at - from);
+    if (at == std::string::npos) break;
+    out += prefix;
+    from = at + 1;
+  }
   return out;
 }
 

@@ -54,7 +54,10 @@ constexpr std::string_view kMaster =
 constexpr std::string_view kLegend =
     R"({"id":"legend_1","visible":false,"overlay":true,"placement":"top","background":"#ffffff",)"
     R"("borderColor":"#cccccc","borderWidth":0,"padding":{"left":8,"right":8,"top":8,"bottom":8},)"
-    R"("gap":12,"box":{"x":null,"y":null,"width":null,"height":null},"legendElements":[]})";
+    R"("gap":12,"box":{"x":null,"y":null,"width":null,"height":null},"legendElements":[],"kind":"elements",)"
+    R"("colorBar":{"layer":"","scheme":"viridis","scale":"linear","reverse":false,"midpoint":null,"domain":[],)"
+    R"("length":200,"thickness":16,"tickCount":5,"tickLength":4,"tickLabelFormat":"auto","tickLabel":)" TQ_TICK_LABEL
+    R"(}})";
 
 constexpr std::string_view kLegendElement =
     R"({"id":"legend_element_1","label":)" TQ_LEGEND_ELEMENT_LABEL
@@ -79,7 +82,8 @@ constexpr std::string_view kLayer =
 constexpr std::string_view kScatterMapping =
     R"({"x":{"field":""},"y":{"field":""},)"
     R"("color":{"field":"","colorMapping-scatter":{"type":"bins","categories":[],"values":[],)"
-    R"("minValue":"#150353ff","maxValue":"#f3f717ff"}},)"
+    R"("minValue":"#150353ff","maxValue":"#f3f717ff","scheme":"","scale":"linear","reverse":false,"midpoint":null,)"
+    R"("domain":[]}},)"
     R"("size":{"field":"","sizeMapping-scatter":{"type":"contiguous","categories":[],"values":[],)"
     R"("minValue":3.0,"maxValue":12.0}},)"
     R"("label":{"field":"","labelMapping-scatter":{"categories":[],"values":[]}}})";
@@ -106,6 +110,15 @@ constexpr std::string_view kHistogramStats =
 
 constexpr std::string_view kHistogramConfig =
     R"({"binCount":20,"valueMode":"count","showEmptyBins":false,"domainPadding":0.05})";
+
+constexpr std::string_view kHeatmapMapping = R"({"x":{"field":""},"y":{"field":""},"value":{"field":""}})";
+
+constexpr std::string_view kHeatmapStyle =
+    R"({"scheme":"viridis","scale":"linear","reverse":false,"midpoint":null,"domain":[],"missingColor":""})";
+
+constexpr std::string_view kHeatmapStats = R"({})";
+
+constexpr std::string_view kHeatmapConfig = R"({"binCountX":50,"binCountY":50,"aggregate":"count"})";
 
 #define TQ_SERIES(kind)                                                                          \
   R"("series":{"field":"","colorMapping-)" kind R"(":{"type":"bins","categories":[],"values":[],)"  \
@@ -190,6 +203,10 @@ constexpr DefaultDocumentText kDocuments[kDefaultDocumentCount] = {
     {DefaultDocumentId::textStyle, "normalizeTemplate: text style defaults", kTextStyle},
     {DefaultDocumentId::textStats, "normalizeTemplate: text stats defaults", kEmptyStats},
     {DefaultDocumentId::textConfig, "normalizeTemplate: text config defaults", kTextConfig},
+    {DefaultDocumentId::heatmapMapping, "normalizeTemplate: heatmap mapping defaults", kHeatmapMapping},
+    {DefaultDocumentId::heatmapStyle, "normalizeTemplate: heatmap style defaults", kHeatmapStyle},
+    {DefaultDocumentId::heatmapStats, "normalizeTemplate: heatmap stats defaults", kHeatmapStats},
+    {DefaultDocumentId::heatmapConfig, "normalizeTemplate: heatmap config defaults", kHeatmapConfig},
 };
 
 constexpr bool documentsIndexedById() {
@@ -214,8 +231,9 @@ const std::array<DefaultDocumentId, kDefaultDocumentCount>& defaultDocumentParse
       DefaultDocumentId::areaStyle,      DefaultDocumentId::areaStats,      DefaultDocumentId::areaConfig,
       DefaultDocumentId::ruleMapping,    DefaultDocumentId::ruleStyle,      DefaultDocumentId::ruleStats,
       DefaultDocumentId::ruleConfig,     DefaultDocumentId::textMapping,    DefaultDocumentId::textStyle,
-      DefaultDocumentId::textStats,      DefaultDocumentId::textConfig,     DefaultDocumentId::layer,
-      DefaultDocumentId::panel,          DefaultDocumentId::master,
+      DefaultDocumentId::textStats,      DefaultDocumentId::textConfig,     DefaultDocumentId::heatmapMapping,
+      DefaultDocumentId::heatmapStyle,   DefaultDocumentId::heatmapStats,   DefaultDocumentId::heatmapConfig,
+      DefaultDocumentId::layer,          DefaultDocumentId::panel,          DefaultDocumentId::master,
   };
   return order;
 }

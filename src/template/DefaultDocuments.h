@@ -35,9 +35,13 @@ enum class DefaultDocumentId {
   textStyle,
   textStats,
   textConfig,
+  heatmapMapping,
+  heatmapStyle,
+  heatmapStats,
+  heatmapConfig,
 };
 
-inline constexpr std::size_t kDefaultDocumentCount = 29;
+inline constexpr std::size_t kDefaultDocumentCount = 33;
 
 struct DefaultDocumentText {
   DefaultDocumentId id;

@@ -11,7 +11,9 @@
 
 namespace Tarquell {
 
-enum class LayerKind : std::uint8_t { scatter = 0, histogram = 1, line = 2, area = 3, rule = 4, text = 5 };
+enum class LayerKind : std::uint8_t {
+  scatter = 0, histogram = 1, line = 2, area = 3, rule = 4, text = 5, heatmap = 6
+};
 
 struct LayerTypeRow {
   LayerKind kind;
@@ -23,7 +25,7 @@ struct LayerTypeRow {
 };
 
 // Indexed by LayerKind. A layer without a "type" is a scatter layer (the first row).
-inline constexpr std::array<LayerTypeRow, 6> kLayerTypes = {{
+inline constexpr std::array<LayerTypeRow, 7> kLayerTypes = {{
     {LayerKind::scatter, "scatter", DefaultDocumentId::scatterMapping, DefaultDocumentId::scatterStyle,
      DefaultDocumentId::scatterStats, DefaultDocumentId::scatterConfig},
     {LayerKind::histogram, "histogram", DefaultDocumentId::histogramMapping, DefaultDocumentId::histogramStyle,
@@ -36,6 +38,8 @@ inline constexpr std::array<LayerTypeRow, 6> kLayerTypes = {{
      DefaultDocumentId::ruleConfig},
     {LayerKind::text, "text", DefaultDocumentId::textMapping, DefaultDocumentId::textStyle, DefaultDocumentId::textStats,
      DefaultDocumentId::textConfig},
+    {LayerKind::heatmap, "heatmap", DefaultDocumentId::heatmapMapping, DefaultDocumentId::heatmapStyle,
+     DefaultDocumentId::heatmapStats, DefaultDocumentId::heatmapConfig},
 }};
 
 inline constexpr std::size_t kLayerKindCount = kLayerTypes.size();

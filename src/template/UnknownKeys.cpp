@@ -26,7 +26,7 @@ bool isTextBlock(const Value& defaults) { return defaults.HasMember("fontFamily"
 // What the entries of "fonts" and "datasets" may hold; null: nothing under them is checked
 // (a dataset schema names the user's own fields).
 constexpr std::string_view kFontEntryKeys = R"({"family":null,"path":null,"weight":null,"style":null})";
-constexpr std::string_view kDatasetEntryKeys = R"({"name":null,"schema":null})";
+constexpr std::string_view kDatasetEntryKeys = R"({"name":null,"schema":null,"missing":null})";
 
 struct KnownKeys {
   DefaultDocuments defaults = parseDefaultDocuments();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "spec/Enums.h"
+#include "text/FontFile.h"
 #include "text/TextTypes.h"
 
 namespace Tarquell {
@@ -14,6 +15,12 @@ class ITextEngine {
   virtual ~ITextEngine() = default;
   virtual void registerFont(std::string_view family, const std::filesystem::path& path, std::uint16_t weight,
                             FontStyle style) = 0;
+  // Registers a file already opened (inside a font root). An engine that keeps only names may
+  // take the path; one that reads fonts must read this very file.
+  virtual void registerFontFile(std::string_view family, const FontFile& file, std::uint16_t weight,
+                                FontStyle style) {
+    registerFont(family, file.path(), weight, style);
+  }
   virtual bool hasFont(std::string_view family, std::uint16_t weight, FontStyle style) const = 0;
   virtual TextMetrics measureText(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
                                   std::string_view text) const = 0;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -30,9 +31,29 @@ std::uint16_t requiredWeight(const rapidjson::Value& entry, const std::string& w
   return static_cast<std::uint16_t>(weight);
 }
 
+// The entry's file opened inside the root and registered; any failure to read it as a font
+// reads the same, so that a template cannot tell a missing file from a device or a non-font.
+void registerBeneath(ITextEngine& engine, const std::filesystem::path& fontRoot, const std::string& where,
+                     std::string_view family, std::string_view path, std::uint16_t weight, FontStyle style) {
+  const std::string at = " at '" + where + ".path'";
+  try {
+    engine.registerFontFile(family, FontFile::openBeneath(fontRoot, std::string(path)), weight, style);
+  } catch (const FontRootError& error) {
+    fail((error.refusal == FontRootRefusal::leavesRoot ? "font path leaves the font root" : "font file not available") +
+         at);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::invalid_argument&) {
+    throw;  // the family name, not the file
+  } catch (const std::exception&) {
+    fail("font file not available" + at);
+  }
+}
+
 }  // namespace
 
-void registerFonts(ITextEngine& engine, const rapidjson::Value& root) {
+void registerFonts(ITextEngine& engine, const rapidjson::Value& root,
+                   const std::optional<std::filesystem::path>& fontRoot) {
   if (!root.IsObject()) fail("template root must be a JSON object");
   const auto fonts = root.FindMember("fonts");
   if (fonts == root.MemberEnd()) return;
@@ -47,7 +68,11 @@ void registerFonts(ITextEngine& engine, const rapidjson::Value& root) {
     const rapidjson::Value& path = requiredString(entry, where, "path");
     const std::uint16_t weight = requiredWeight(entry, where);
     const FontStyle fontStyle = parseFontStyle(textOf(style));
-    engine.registerFont(textOf(family), std::filesystem::path(std::string(textOf(path))), weight, fontStyle);
+    if (fontRoot) {
+      registerBeneath(engine, *fontRoot, where, textOf(family), textOf(path), weight, fontStyle);
+    } else {
+      engine.registerFont(textOf(family), std::filesystem::path(std::string(textOf(path))), weight, fontStyle);
+    }
   }
 }
 

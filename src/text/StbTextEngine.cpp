@@ -1,9 +1,5 @@
 #include "text/StbTextEngine.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <functional>
 #include <span>
@@ -29,69 +25,6 @@ std::string pathText(const std::filesystem::path& path) { return shortenedForMes
 std::runtime_error cannotInitialize(const std::filesystem::path& path) {
   return std::runtime_error("StbTextEngine::registerFont: failed to initialize TTF '" + pathText(path) + "'");
 }
-
-// An open font file, closed when it goes out of scope.
-class FontFile {
- public:
-  FontFile(const std::filesystem::path& path) : path_(path) {
-    // A NUL inside the name would make the system open a different, shorter name.
-    if (path.native().find('\0') != std::filesystem::path::string_type::npos) throw cannotOpen();
-    // Non-blocking, so that a FIFO without a writer cannot hold the call; only regular files
-    // are read, so a FIFO or a device (/dev/zero, /dev/urandom) is refused at once.
-    do fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) throw cannotOpen();
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) closeAndThrow(cannotOpen());
-    if (!S_ISREG(st.st_mode)) {
-      closeAndThrow(
-          std::runtime_error("StbTextEngine::registerFont: font file is not a regular file '" + pathText(path) + "'"));
-    }
-    identity_.path = path.native();
-    identity_.device = static_cast<std::uint64_t>(st.st_dev);
-    identity_.inode = static_cast<std::uint64_t>(st.st_ino);
-    identity_.size = static_cast<std::uint64_t>(st.st_size);
-    identity_.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    identity_.modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
-  }
-  ~FontFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FontFile(const FontFile&) = delete;
-  FontFile& operator=(const FontFile&) = delete;
-
-  const FontFileIdentity& identity() const { return identity_; }
-
-  // Exactly the size fstat gave (less if the file was cut short meanwhile).
-  std::vector<unsigned char> readAll() const {
-    if (identity_.size > kMaxFontFileBytes) throw cannotInitialize(path_);  // no font is that large
-    std::vector<unsigned char> data(static_cast<std::size_t>(identity_.size));
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::read(fd_, data.data() + done, data.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw cannotOpen();
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    data.resize(done);
-    return data;
-  }
-
- private:
-  // The destructor does not run for a constructor that throws.
-  [[noreturn]] void closeAndThrow(const std::runtime_error& error) {
-    ::close(fd_);
-    fd_ = -1;
-    throw error;
-  }
-  std::runtime_error cannotOpen() const {
-    return std::runtime_error("StbTextEngine::registerFont: unable to open font file '" + pathText(path_) + "'");
-  }
-  const std::filesystem::path& path_;
-  int fd_ = -1;
-  FontFileIdentity identity_;
-};
 
 std::shared_ptr<const FontEntry> loadFont(const FontFile& file, const std::filesystem::path& path) {
   auto entry = std::make_shared<FontEntry>();
@@ -133,7 +66,13 @@ StbTextEngine::~StbTextEngine() = default;
 void StbTextEngine::registerFont(std::string_view family, const std::filesystem::path& path, std::uint16_t weight,
                                  FontStyle style) {
   if (family.empty()) throw std::invalid_argument("StbTextEngine::registerFont: family name cannot be empty");
-  const FontFile file(path);
+  registerFontFile(family, FontFile::open(path), weight, style);
+}
+
+void StbTextEngine::registerFontFile(std::string_view family, const FontFile& file, std::uint16_t weight,
+                                     FontStyle style) {
+  if (family.empty()) throw std::invalid_argument("StbTextEngine::registerFont: family name cannot be empty");
+  const std::filesystem::path& path = file.path();
   // The same unchanged file is loaded once, however many entries or engines name it and
   // however often the template's fonts are registered again.
   std::shared_ptr<const FontEntry> entry = sharedFonts().find(file.identity());

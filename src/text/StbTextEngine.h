@@ -35,6 +35,8 @@ class StbTextEngine final : public ITextEngine {
 
   void registerFont(std::string_view family, const std::filesystem::path& path, std::uint16_t weight,
                     FontStyle style) override;
+  void registerFontFile(std::string_view family, const FontFile& file, std::uint16_t weight,
+                        FontStyle style) override;
   bool hasFont(std::string_view family, std::uint16_t weight, FontStyle style) const override;
   TextMetrics measureText(std::string_view family, std::uint16_t weight, FontStyle style, float fontSizePx,
                           std::string_view text) const override;

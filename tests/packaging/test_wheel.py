@@ -23,6 +23,9 @@ def test_wheel_installs_with_numpy_alone_and_renders_every_example(version, fres
     bin_dir = python.parent
     assert "usage" in run([bin_dir / "tarquell", "--help"]).stdout
     assert run([python, "-c", "import tarquell; print(tarquell.__version__)"]).stdout.strip() == "0.1.0"
+    # A first script needs no font path: the bundled font is the fallback.
+    script = "import tarquell; print(len(tarquell.plot({'figure': {'width': 400, 'height': 300}}).to_png()) > 0)"
+    assert run([python, "-I", "-c", script], cwd=tmp_path).stdout.strip() == "True"
 
 
 @pytest.mark.parametrize("version", sorted(PYTHONS))
@@ -41,8 +44,12 @@ def test_wheel_metadata_and_licences(version):
         assert classifier in classifiers
     assert all(url.split(", ")[1].startswith("https://tarquell.invalid/") for url in meta.get_all("Project-URL"))
     for licence in ["LICENSE", "third_party/rapidjson/copyright", "third_party/stb/copyright",
-                    "third_party/libdeflate/copyright", "third_party/cctz/copyright"]:
+                    "third_party/libdeflate/copyright", "third_party/cctz/copyright",
+                    "third_party/dejavu/copyright"]:
         assert f"{info}/licenses/{licence}" in names
+    # The fallback font travels as package data, its licence beside it.
+    for font in ["DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "LICENSE-DejaVu.txt"]:
+        assert f"tarquell/fonts/{font}" in names
     # libdeflate and cctz travel inside the wheel; the module finds them through its RPATH.
     assert any(n.startswith("tarquell.libs/libdeflate") for n in names)
     assert any(n.startswith("tarquell.libs/libcctz") for n in names)

@@ -28,3 +28,12 @@ def make_plot(tmp_path):
         return plot if font is None else plot.set_default_font(font)
 
     return make
+
+
+@pytest.fixture(autouse=True)
+def no_fallback_font():
+    """Every test starts as the module alone does, without a fallback font: importing tarquell
+    (which some test modules do) sets the bundled one for the whole process."""
+    _tarquell.set_fallback_font(None)
+    yield
+    _tarquell.set_fallback_font(None)

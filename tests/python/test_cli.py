@@ -130,6 +130,8 @@ ERRORS = [
     (["--font", "nofont.ttf"], "tarquell: error: nofont.ttf: no such font file (give one with --font)"),
     (["-d", "d.x=x.npy", "-d", "d.y=t.csv:Kind"],
      "tarquell: error: t.csv: column 'Kind' row 1: 'a' is not a number"),
+    (["-d", "d.x=huge.npy"], "tarquell: error: out of memory: Unable to allocate 7.28 TiB for an array with shape "
+                             "(1000000000000,) and data type float64"),
 ]
 
 
@@ -140,7 +142,11 @@ def test_bad_input_gives_one_line_and_status_1(template, tmp_path, args, line):
     (tmp_path / "bad.npy").write_bytes(b"not numpy")
     np.save(tmp_path / "grid.npy", np.zeros((2, 2)))
     (tmp_path / "x.txt").write_text("1\n")
+    with open(tmp_path / "huge.npy", "wb") as huge:  # a header that promises 10**12 numbers
+        np.lib.format.write_array_header_1_0(huge, {"descr": "<f8", "fortran_order": False, "shape": (10 ** 12,)})
     result = run("render", "t", *args, cwd=tmp_path)
+    # Under AddressSanitizer a refused huge allocation also prints the sanitizer's own warning.
+    result.stderr = "".join(x for x in result.stderr.splitlines(True) if not x.startswith("=="))
     if line.endswith(": ..."):
         assert result.stderr.startswith(line[:-3]) and result.stderr.count("\n") == 1, result.stderr
         line = result.stderr[:-1]
@@ -154,7 +160,7 @@ def test_bad_input_gives_one_line_and_status_1(template, tmp_path, args, line):
     (["complete", "absent"], "tarquell: error: absent.json: cannot read template: "
                              "[Errno 2] No such file or directory: 'absent.json'"),
     (["paint", "t"], "tarquell: error: argument command: invalid choice: 'paint' "
-                     "(choose from 'render', 'complete', 'schema')"),
+                     "(choose from 'render', 'complete', 'schema', 'serve')"),
     ([], "tarquell: error: the following arguments are required: command"),
 ], ids=["missing template", "engine refusal", "complete missing", "unknown command", "no command"])
 def test_errors_of_the_commands(template, tmp_path, args, line):
@@ -188,3 +194,86 @@ def test_complete_and_schema_print_the_module_texts(template):
     script = pathlib.Path(sys.executable).with_name("tarquell")
     schema = subprocess.run([script, "schema"], capture_output=True, text=True)
     assert (schema.returncode, schema.stdout) == (0, _tarquell.template_schema())
+
+
+def write_dataset_files(tmp_path):
+    """The three columns in one CSV and one Parquet file, by field name, with a column nothing uses."""
+    (tmp_path / "d.csv").write_text("kind,x,y,unused\n" + "".join(f"{k},{x},{y},z\n" for x, y, k in zip(X, Y, KIND)))
+    pq.write_table(pa.table({"y": Y, "x": X, "kind": KIND}), tmp_path / "d.parquet")
+    (tmp_path / "mixed.csv").write_text("x,y,kind\n1,3,a\n2,oops,b\n4,2,a\n")
+    (tmp_path / "short.csv").write_text("x,y\n1,3\n")
+
+
+@pytest.mark.parametrize("source", ["d.csv", "d.parquet"])
+def test_one_file_binds_every_field_of_a_dataset(template, expected_png, tmp_path, source):
+    write_dataset_files(tmp_path)
+    result = run("render", "t", "-D", f"d={source}", "-o", "out.png", cwd=tmp_path)
+    assert (result.returncode, result.stdout, result.stderr) == (0, "", "")
+    assert (tmp_path / "out.png").read_bytes() == expected_png
+
+
+def test_scale_antialias_and_set_reach_the_plot(template, tmp_path):
+    write_dataset_files(tmp_path)
+    result = run("render", "t", "-D", "d=d.csv", "--set", 'figure.title.text="From the shell"',
+                 "--set", "figure.background=\"#eeeeff\"", "--scale", "2", "--antialias", "-o", "out.png", cwd=tmp_path)
+    assert (result.returncode, result.stderr) == (0, "")
+    plot = (_tarquell.plot(str(template)).set_default_font(FONT).with_data("d.x", X).with_data("d.y", Y)
+            .with_data("d.kind", KIND).set("figure.title.text", "From the shell").set("figure.background", "#eeeeff"))
+    assert (tmp_path / "out.png").read_bytes() == plot.to_png(scale=2, antialias=True)
+    result = run("render", "t", "-D", "d=d.parquet", "--set", 'figure.title.text="From the shell"',
+                 "--set", "figure.background=\"#eeeeff\"", "-o", "out.svg", cwd=tmp_path)
+    assert (result.returncode, result.stderr) == (0, "")
+    assert (tmp_path / "out.svg").read_text() == plot.to_svg()
+
+
+def test_a_template_from_standard_input(template, expected_png, tmp_path):
+    write_dataset_files(tmp_path)
+    result = subprocess.run([sys.executable, "-m", "tarquell", "render", "-", "-D", "d=d.csv", "-o", "out.png"],
+                            input=template.read_text(), capture_output=True, text=True, cwd=tmp_path)
+    assert (result.returncode, result.stdout, result.stderr) == (0, "", "")
+    assert (tmp_path / "out.png").read_bytes() == expected_png
+    completed = subprocess.run([sys.executable, "-m", "tarquell", "complete", "-"], input=template.read_text(),
+                               capture_output=True, text=True)
+    assert (completed.returncode, completed.stdout) == (0, _tarquell.get_complete_json(template.read_text()) + "\n")
+
+
+def test_strict_turns_warnings_into_status_1(template, tmp_path):
+    write_dataset_files(tmp_path)
+    clean = run("render", "t", "-D", "d=d.csv", "--strict", cwd=tmp_path)
+    assert (clean.returncode, clean.stderr) == (0, "")
+    warned = run("render", "t", "-D", "d=d.csv", "--set", "figure.widht=3", "--strict", cwd=tmp_path)
+    assert (warned.returncode, warned.stderr) == (1, "tarquell: warning: unknown template key 'figure.widht'; "
+                                                     "did you mean 'width'?\ntarquell: error: --strict: the render "
+                                                     "gave 1 warning\n")
+
+
+NEW_OPTION_ERRORS = [
+    (["t", "-D", "d=d.csv", "--set", "figure.title.text=Hi"],
+     "tarquell: error: --set figure.title.text: setJsonRaw: failed to parse JSON value at offset 0: Invalid value."),
+    (["t", "-D", "d=d.csv", "--set", "figure.title.text"], "tarquell: error: --set figure.title.text: expected KEY=JSON"),
+    (["t", "-D", "d=d.csv", "--scale", "0"],
+     "tarquell: error: argument --scale: must be a finite number greater than 0: '0'"),
+    (["t", "-D", "d=d.csv", "--scale", "big"], "tarquell: error: argument --scale: invalid number: 'big'"),
+    (["t", "-D", "d=d.csv", "--scale", "1000"],
+     "tarquell: error: write_png() scale '1000' makes the canvas 4e+05x3e+05, more than 134217728 pixels"),
+    (["t", "-D", "d=d.csv", "-o", "t.svg", "--antialias"],
+     "tarquell: error: t.svg: --scale and --antialias apply to PNG output only"),
+    (["t", "-D", "d=short.csv"],
+     "tarquell: error: with_dataset() frame has no column for 'kind' of dataset 'd' "
+     "(schema fields: 'kind', 'x', 'y'; frame columns: 'x', 'y')"),
+    (["t", "-D", "d=mixed.csv"], "tarquell: error: mixed.csv: column 'y' row 2: 'oops' is not a number"),
+    (["t", "-D", "e=d.csv"], "tarquell: error: with_dataset() dataset 'e' is not declared in the template (declared: 'd')"),
+    (["t", "-D", "d.x=d.csv"], "tarquell: error: -D d.x=d.csv: expected dataset=FILE"),
+    (["t", "-D", "d=x.npy"], "tarquell: error: x.npy: unsupported dataset file type (use .csv or .parquet)"),
+    (["t", "-D", "d=absent.csv"], "tarquell: error: absent.csv: no such file"),
+    (["-", "-D", "d=d.csv"], "tarquell: error: a template read from standard input needs -o OUT.png or -o OUT.svg"),
+]
+
+
+@pytest.mark.parametrize("args,line", NEW_OPTION_ERRORS, ids=[" ".join(a) for a, _ in NEW_OPTION_ERRORS])
+def test_bad_new_options_give_one_line_and_status_1(template, tmp_path, args, line):
+    write_sources(tmp_path)
+    write_dataset_files(tmp_path)
+    result = subprocess.run([sys.executable, "-m", "tarquell", "render", *args], input="{}", capture_output=True,
+                            text=True, cwd=tmp_path)
+    assert (result.returncode, result.stdout, result.stderr) == (1, "", line + "\n")

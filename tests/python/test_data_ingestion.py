@@ -1,4 +1,5 @@
 """Plot.with_data: NumPy arrays and Python sequences."""
+import array
 import gc
 import sys
 import weakref
@@ -82,6 +83,9 @@ def test_accepted_columns_return_the_plot(plot, data):
         ({1.0}, TypeError, "with_data() expects a 1D sequence or NumPy array"),
         (None, TypeError, "with_data() expects a 1D sequence or NumPy array"),
         (3.0, TypeError, "with_data() expects a 1D sequence or NumPy array"),
+        (np.float64(2.5), TypeError, "with_data() expects a 1D sequence or NumPy array"),
+        (np.int64(3), TypeError, "with_data() expects a 1D sequence or NumPy array"),
+        (np.bool_(True), TypeError, "with_data() expects a 1D sequence or NumPy array"),
         (iter([1.0]), TypeError, "with_data() expects a 1D sequence or NumPy array"),
     ],
 )
@@ -163,6 +167,35 @@ def test_float64_arrays_are_held_without_copy(tmp_path):
     del plot
     gc.collect()
     assert alive() is None
+
+
+SCATTER = {"datasets": [{"name": "d", "schema": {"x": "number", "y": "number"}}],
+           "panels": [{"layers": [{"dataset": "d", "mapping": {"x": {"field": "x"}, "y": {"field": "y"}}}]}]}
+
+
+def test_a_misaligned_float64_array_is_read_right(make_plot):
+    raw = b"\0" + np.array([1.0, 2.0, 4.0]).tobytes()
+    misaligned = np.frombuffer(raw, offset=1)
+    assert not misaligned.flags.aligned and misaligned.flags.c_contiguous
+    plot = make_plot(SCATTER).with_data("d.x", misaligned).with_data("d.y", [3.0, 2.0, 1.0])
+    same = make_plot(SCATTER).with_data("d.x", [1.0, 2.0, 4.0]).with_data("d.y", [3.0, 2.0, 1.0])
+    assert plot.get_commands() == same.get_commands()
+    assert plot.to_png() == same.to_png()
+
+
+@pytest.mark.parametrize("make", [
+    lambda: array.array("d", [1.0, 2.0, 4.0]),
+    lambda: array.array("i", [1, 2, 4]),
+    lambda: bytearray(b"\x01\x02\x04"),
+], ids=["array-d", "array-i", "bytearray"])
+def test_plain_buffers_are_converted_when_attached(make_plot, make):
+    data = make()
+    plot = make_plot(SCATTER).with_data("d.x", data).with_data("d.y", [3.0, 2.0, 1.0])
+    before = plot.get_commands()
+    data.append(8)  # the caller's buffer stays free to grow
+    data[0] = 0
+    assert plot.get_commands() == before
+    assert before == make_plot(SCATTER).with_data("d.x", [1.0, 2.0, 4.0]).with_data("d.y", [3.0, 2.0, 1.0]).get_commands()
 
 
 def test_large_list_and_non_utf8_field_names(plot):

@@ -110,6 +110,10 @@ MISSING = "with_data() column 'd.x' has a missing value at row {}"
         (pa.array([None, None]), 0),
         (np.ma.array([1.0, 2.0, 3.0, 4.0], mask=[0, 0, 1, 1]), 2),
         (np.ma.masked_invalid([1.0, np.inf]), 1),
+        (pd.array([1, None, 3], dtype="Int64"), 1),
+        (pd.Index(pd.array([1, 2, None], dtype="Int64")), 2),
+        (pd.array([None, 1.5], dtype="Float64"), 0),
+        (pd.array([1, None], dtype="int64[pyarrow]"), 1),
     ],
 )
 def test_missing_values_are_refused_with_field_and_row(make_plot, data, row):
@@ -134,6 +138,9 @@ DURATIONS = "with_data() column 'd.x' holds durations, which no axis shows"
         pl.Series([datetime.timedelta(seconds=1)]),
         pa.array([1, 2], type=pa.duration("s")),
         [np.timedelta64(1, "s")],
+        pd.Series(pd.period_range("2020-01-01", periods=3, freq="D")),
+        pd.period_range("2020-01-01", periods=3, freq="D"),
+        pd.period_range("2020-01", periods=2, freq="M").array,
     ],
 )
 def test_durations_are_refused(make_plot, data):

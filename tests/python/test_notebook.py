@@ -6,6 +6,7 @@ import nbformat
 from nbclient import NotebookClient
 
 import _tarquell
+import tarquell
 
 TEMPLATE = {"figure": {"width": 300, "height": 200, "title": {"text": "inline"}}}
 
@@ -17,14 +18,18 @@ def test_a_plot_as_the_cell_result_shows_as_an_image(tmp_path, font_path):
         nbformat.v4.new_code_cell(f"import _tarquell\n_tarquell.plot({str(template)!r}).set_default_font({font_path!r})"),
         # Without a font there is no image: the notebook falls back to the text form.
         nbformat.v4.new_code_cell(f"_tarquell.plot({str(template)!r})"),
+        # The package makes its bundled font the fallback: the first plot needs no font path.
+        nbformat.v4.new_code_cell(f"import tarquell\ntarquell.plot({str(template)!r})"),
     ])
     NotebookClient(notebook, timeout=180, kernel_name="python3",
                    resources={"metadata": {"path": str(tmp_path)}}).execute()
 
-    with_font, without_font = (cell.outputs for cell in notebook.cells)
+    with_font, without_font, bundled = (cell.outputs for cell in notebook.cells)
     assert [o.output_type for o in with_font] == ["execute_result"]
     assert base64.b64decode(with_font[0].data["image/png"]) == _tarquell.plot(template).set_default_font(
         font_path).to_png()
     assert [o.output_type for o in without_font] == ["execute_result"]
     assert "image/png" not in without_font[0].data
     assert without_font[0].data["text/plain"].startswith("<_tarquell.Plot at 0x")
+    assert base64.b64decode(bundled[0].data["image/png"]) == _tarquell.plot(template).set_default_font(
+        tarquell.bundled_font_dir() / "DejaVuSans.ttf").to_png()

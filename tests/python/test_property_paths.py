@@ -37,16 +37,48 @@ def test_set_accepts_plain_values_and_returns_the_plot(plot, value):
     "value, error, message",
     [
         (None, TypeError, 'set() does not accept None; use set_json_raw(property, "null")'),
-        ([1], TypeError, "set() value must be bool, int, float, or str"),
-        ({"a": 1}, TypeError, "set() value must be bool, int, float, or str"),
         (b"x", TypeError, "set() value must be bool, int, float, or str"),
-        (np.int64(1), TypeError, "set() value must be bool, int, float, or str"),
+        ({1, 2}, TypeError, "set() value must be bool, int, float, or str"),
+        (np.complex128(1j), TypeError, "set() value must be bool, int, float, or str"),
+        (np.datetime64("2020-01-01"), TypeError, "set() value must be bool, int, float, or str"),
+        ([1, {2}], TypeError, "set() value at 'figure.width[1]' has type 'set', which JSON cannot represent"),
+        ({"a": float("inf")}, ValueError, "set() value at 'figure.width.a' is inf, which JSON cannot represent"),
+        ({"a": {3: 1}}, TypeError, "set() value at 'figure.width.a' has a key of type 'int'; JSON keys are str"),
     ],
 )
 def test_set_refuses_other_values(plot, value, error, message):
     with pytest.raises(error) as e:
         plot.set("figure.width", value)
     assert str(e.value) == message
+
+
+@pytest.mark.parametrize("value, json", [
+    (np.int64(800), "800"),
+    (np.uint8(7), "7"),
+    (np.int32(-3), "-3"),
+    (np.float32(0.5), "0.5"),
+    (np.float64(2.5), "2.5"),
+    (np.bool_(True), "true"),
+    ([1, "a", None, True, 2.5], '[1, "a", null, true, 2.5]'),
+    ((0.1, np.int8(2)), "[0.1, 2]"),
+    ({"text": "T", "fontSize": np.int16(12), "pad": [1, {"x": []}]}, '{"text": "T", "fontSize": 12, "pad": [1, {"x": []}]}'),
+    ({}, "{}"),
+], ids=["int64", "uint8", "int32", "float32", "float64", "bool_", "list", "tuple", "dict", "empty-dict"])
+def test_set_takes_numpy_scalars_lists_and_dicts_as_their_json(plot, tmp_path, value, json):
+    (tmp_path / "raw.json").write_text('{"figure":{"title":{"text":"a"}},"panels":[]}')
+    raw = _tarquell.plot(str(tmp_path / "raw.json"))
+    assert plot.set("figure.title.text", value) is plot
+    raw.set_json_raw("figure.title.text", json)
+    assert plot.__getstate__()[1] == raw.__getstate__()[1]
+
+
+def test_a_list_nested_past_the_json_limit_is_refused(plot):
+    deep = []
+    for _ in range(600):
+        deep = [deep]
+    with pytest.raises(RuntimeError) as e:
+        plot.set("figure.title.text", deep)
+    assert str(e.value) == "set: value is nested deeper than 512 levels at '" + ("figure.title.text" + "[0]" * 61)[:200] + "...'"
 
 
 @pytest.mark.parametrize("value", [2**31, -(2**63), 2**64 - 1])

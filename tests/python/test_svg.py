@@ -2,6 +2,7 @@
 renderer (rsvg-convert) draws like the anti-aliased PNG of the same plot."""
 import io
 import json
+import os
 import pathlib
 import subprocess
 import sys
@@ -179,6 +180,76 @@ def test_write_svg_errors(make_plot, tmp_path):
     with pytest.raises(ValueError) as err:
         no_font.to_svg()
     assert str(err.value) == "to_svg() requires a default font in Python; call set_default_font(path_to_ttf) first"
+
+
+class Counts:
+    """A writer that takes the document and reports `count` as what it wrote."""
+
+    def __init__(self, count):
+        self.count = count
+
+    def write(self, data):
+        return self.count(data) if callable(self.count) else self.count
+
+
+@pytest.mark.parametrize("count, error, message", [
+    (lambda data: len(data) - 1, OSError, "write_svg() file object wrote {short} of {size} bytes"),
+    (0, OSError, "write_svg() file object wrote 0 of {size} bytes"),
+    (-1, OSError, "write_svg() file object wrote -1 of {size} bytes"),
+    (10 ** 30, OSError, "write_svg() file object wrote 1000000000000000000000000000000 of {size} bytes"),
+    (2.0, TypeError, "write_svg() file object's write() returned float, not the number of bytes written"),
+    ("ok", TypeError, "write_svg() file object's write() returned str, not the number of bytes written"),
+], ids=["short", "zero", "minus-one", "huge", "float", "str"])
+def test_write_svg_never_reports_a_short_write_as_success(make_plot, count, error, message):
+    plot = make_plot(figure([scatter("circle", 6)])).with_data("d.x", XS).with_data("d.y", YS)
+    size = len(plot.to_svg().encode("utf-8"))
+    with pytest.raises(error) as e:
+        plot.write_svg(Counts(count))
+    assert type(e.value) is error
+    assert str(e.value) == message.format(short=size - 1, size=size)
+
+
+def test_write_svg_into_a_full_non_blocking_pipe_fails(make_plot):
+    xs = np.linspace(1.0, 99.0, 20000)
+    plot = make_plot(figure([scatter("square", 3)])).with_data("d.x", xs).with_data("d.y", xs[::-1].copy())
+    size = len(plot.to_svg().encode("utf-8"))
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    try:
+        with os.fdopen(write_end, "wb", buffering=0, closefd=False) as pipe:
+            with pytest.raises(OSError) as e:
+                plot.write_svg(pipe)
+        taken = len(os.read(read_end, size))
+    finally:
+        os.close(read_end)
+        os.close(write_end)
+    assert taken < size
+    assert str(e.value) == f"write_svg() file object wrote {taken} of {size} bytes"
+
+
+@pytest.mark.parametrize("encoding", ["utf-8", "UTF8", "utf_8"])
+def test_write_svg_into_utf8_text_streams(make_plot, encoding):
+    plot = make_plot(figure([scatter("circle", 6)], texts=["Größe €"]))
+    plot.with_data("d.x", XS).with_data("d.y", YS)
+    raw = io.BytesIO()
+    stream = io.TextIOWrapper(raw, encoding=encoding)
+    plot.write_svg(stream)
+    stream.flush()
+    assert raw.getvalue() == plot.to_svg().encode("utf-8")
+    ET.fromstring(raw.getvalue())
+
+
+@pytest.mark.parametrize("encoding", ["latin-1", "utf-16", "ascii"])
+def test_write_svg_refuses_text_streams_of_other_encodings(make_plot, encoding):
+    plot = make_plot(figure([scatter("circle", 6)])).with_data("d.x", XS).with_data("d.y", YS)
+    raw = io.BytesIO()
+    stream = io.TextIOWrapper(raw, encoding=encoding)
+    with pytest.raises(ValueError) as e:
+        plot.write_svg(stream)
+    assert str(e.value) == (f"write_svg() text stream encodes as '{encoding}', but SVG documents are UTF-8; "
+                            "open it with encoding='utf-8' or in binary mode")
+    stream.flush()
+    assert raw.getvalue() == b""
 
 
 def test_large_batches_stay_compact(make_plot):

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceRaster.h"
 #include "RenderTestSupport.h"
 #include "render/Markers.h"
+#include "scene/WorkerThreads.h"
 
 using namespace Tarquell;
 using namespace RenderTest;
@@ -123,6 +125,44 @@ TEST(DrawMarkers, ClipAndCanvasEdgesCutMarkers) {
   drawMarkers(canvas, batch(MarkerShape::square, {{10, 10}, {0, 0}}, {6}), PixelRect{0, 0, 10, 20});
   // Left half of the centred square (columns 7..9) and the corner square's visible quarter.
   EXPECT_EQ(countNot(canvas, kWhite), 3 * 6 + 3 * 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Squares larger than the canvas, alone or in runs of one colour, translucent and opaque, with
+// outlines that miss the canvas or cross it: drawn as repeated fills and from the last opaque
+// one that covers everything, they give the bytes of drawing each in turn.
+TEST(DrawMarkers, SquaresOverTheWholeCanvasMatchDrawingEachInTurn) {
+  const Rgba blue{0, 0, 255, 100}, red{255, 0, 0, 60}, opaque{0, 120, 0, 255};
+  MarkerBatch b = batch(MarkerShape::square, {}, {}, {});
+  b.strokeWidth = 1.0f;
+  b.stroke = Rgba{10, 10, 10, 200};
+  const struct {
+    PointF at;
+    float size;
+    Rgba fill;
+  } markers[] = {
+      {{5, 5}, 3, blue},    {{12, 8}, 200, blue}, {{12, 8}, 200, opaque}, {{10, 9}, 200, blue},
+      {{11, 7}, 300, blue}, {{12, 8}, 200, red},  {{12, 8}, 30, red},      {{3, 4}, 200, red},
+      {{12, 8}, 200, red},  {{7, 7}, 5, opaque},  {{12, 8}, 200, blue},    {{12, 8}, 200, blue},
+  };
+  for (const auto& m : markers) {
+    b.positions.push_back(m.at);
+    b.sizes.push_back(m.size);
+    b.fills.push_back(m.fill);
+  }
+  for (const std::optional<PixelRect> clip : {std::optional<PixelRect>{}, std::optional(PixelRect{2, 1, 20, 13})}) {
+    for (const bool threads : {false, true}) {
+      const ScopedParallelPolicy policy(ParallelPolicy{threads ? 3u : 1u, 1});
+      Canvas fast = makeCanvas(24, 16, Rgba{250, 250, 250, 120});
+      Canvas slow = makeCanvas(24, 16, Rgba{250, 250, 250, 120});
+      drawMarkers(fast, b, clip);
+      RefRaster::markers(slow, b, clip);
+      EXPECT_EQ(firstDifference(fast, slow), "") << (threads ? "bands" : "one thread");
+    }
+  }
 }
 
 }  // namespace

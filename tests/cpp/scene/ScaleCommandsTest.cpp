@@ -29,7 +29,8 @@ CommandList sample() {
                    PolylineCommand{{{1.0f, 1.0f}, {5.0f, 2.5f}}, Rgba{}, 1.5f},
                    text,
                    markers,
-                   PopClipRect{}};
+                   PopClipRect{},
+                   ImageCommand{{2.0f, 4.0f, 6.0f, 8.0f}, 2, 1, {Rgba{1, 2, 3, 4}, Rgba{5, 6, 7, 8}}}};
   return list;
 }
 
@@ -38,7 +39,7 @@ TEST(ScaleCommands, MultipliesEveryCoordinateSizeAndWidth) {
   EXPECT_EQ(s.width, 753u);  // 752.5 rounds away from zero
   EXPECT_EQ(s.height, 500u);
   EXPECT_EQ(s.background, (Rgba{1, 2, 3, 4}));
-  ASSERT_EQ(s.commands.size(), 6u);
+  ASSERT_EQ(s.commands.size(), 7u);
   EXPECT_EQ(std::get<PushClipRect>(s.commands[0]).rect, (RectF{1.25f, 2.5f, 25.0f, 50.0f}));
   const auto& rect = std::get<RectCommand>(s.commands[1]);
   EXPECT_EQ(rect.rect, (RectF{2.5f, 5.0f, 7.5f, 10.0f}));
@@ -53,6 +54,12 @@ TEST(ScaleCommands, MultipliesEveryCoordinateSizeAndWidth) {
   EXPECT_EQ(markers.positions, (std::vector<PointF>{{3.75f, 6.25f}}));
   EXPECT_EQ(markers.sizes, (std::vector<float>{15.0f, 17.5f}));
   EXPECT_EQ(markers.strokeWidth, 2.5f);
+  // An image stretches over its scaled rectangle; its cells stay as they are.
+  const auto& image = std::get<ImageCommand>(s.commands[6]);
+  EXPECT_EQ(image.rect, (RectF{5.0f, 10.0f, 15.0f, 20.0f}));
+  EXPECT_EQ(image.columns, 2u);
+  EXPECT_EQ(image.rows, 1u);
+  EXPECT_EQ(image.cells, (std::vector<Rgba>{Rgba{1, 2, 3, 4}, Rgba{5, 6, 7, 8}}));
 }
 
 struct BadScale {

@@ -24,6 +24,8 @@ void parseAs(std::string_view name, std::string_view text) {
   else if (name == "legend placement") parseLegendPlacement(text);
   else if (name == "figure title placement") parseFigureTitlePlacement(text);
   else if (name == "histogram value mode") parseHistogramValueMode(text);
+  else if (name == "color scheme") parseColorScheme(text);
+  else if (name == "color scale") parseColorScaleKind(text);
   else if (name == "axis role") parseAxisRoleAt(text, "p");
   else if (name == "histogram data axis") parseHistogramDataAxisAt(text, "p");
   else if (name == "dataset field type") parseFieldTypeAt(text, "p");
@@ -51,7 +53,7 @@ TEST(EnumVocabularies, ListExactlyWhatTheirParsersAccept) {
       ++seen;
     }
   }
-  EXPECT_EQ(seen, 12);
+  EXPECT_EQ(seen, 14);
 }
 
 std::string compact(const rapidjson::Value& v) {

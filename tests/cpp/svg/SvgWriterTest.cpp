@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "ExpectThrow.h"
@@ -15,7 +17,19 @@ const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 class SvgWriter : public ::testing::Test {
  protected:
   SvgWriter() : engine_(kFont) {}
-  std::string svg(const CommandList& list) { return renderSvg(list, engine_); }
+  // The document with its id prefix taken out, so that cases read as the ids' plain numbers;
+  // the prefix is checked on its own (IdsCarryOnePrefixOfTheContent).
+  std::string svg(const CommandList& list) { return withoutIdPrefix(renderSvg(list, engine_)); }
+  static std::string withoutIdPrefix(std::string doc) {
+    const std::size_t at = doc.find("id=\"t");
+    if (at == std::string::npos) return doc;
+    const std::string prefix = doc.substr(at + 4, 10);
+    EXPECT_EQ(prefix.size(), 10u);
+    EXPECT_EQ(prefix.find_first_not_of("0123456789abcdef", 1), 9u) << prefix;
+    EXPECT_EQ(prefix.back(), '-') << prefix;
+    for (std::size_t p = doc.find(prefix); p != std::string::npos; p = doc.find(prefix, p)) doc.erase(p, prefix.size());
+    return doc;
+  }
   static CommandList canvas(std::uint32_t w = 40, std::uint32_t h = 30) {
     CommandList list;
     list.width = w;
@@ -173,6 +187,63 @@ TEST_F(SvgWriter, MarkerBatchChecks) {
   MarkerBatch b = batch(MarkerShape::circle, {{1.0f, 1.0f}, {2.0f, 2.0f}, {3.0f, 3.0f}}, {kRed, kRed}, 2.0f);
   list.commands = {b};
   expectRuntimeError([&] { svg(list); }, "renderSvg: 'fills' must have size 1 or match 'positions' size");
+}
+
+// Every id of a document carries one prefix made from its content: the same list gives the same
+// document, another list other ids.
+TEST_F(SvgWriter, IdsCarryOnePrefixOfTheContent) {
+  const auto withClip = [](float x) {
+    CommandList list = canvas();
+    list.commands.push_back(PushClipRect{RectF{x, 2, 11, 10}});
+    list.commands.push_back(PopClipRect{});
+    return list;
+  };
+  const std::string a = renderSvg(withClip(1), engine_), b = renderSvg(withClip(2), engine_);
+  EXPECT_EQ(renderSvg(withClip(1), engine_), a);
+  const std::regex id("id=\"(t[0-9a-f]{8}-)c0\"[\\s\\S]*url\\(#(t[0-9a-f]{8}-)c0\\)");
+  std::smatch ma, mb;
+  ASSERT_TRUE(std::regex_search(a, ma, id)) << a;
+  ASSERT_TRUE(std::regex_search(b, mb, id)) << b;
+  EXPECT_EQ(ma[1], ma[2]);
+  EXPECT_NE(ma[1], mb[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// A small grid is cheaper as rectangles: one per run of equal cells in a row, between the
+// whole-pixel cell edges the raster uses (x edges 2.4, 5.4, 8.4, 11.4 hold pixel centres from
+// 2, 5, 8 and 11 on).
+TEST_F(SvgWriter, SmallImageIsRectanglesOnTheRasterCellEdges) {
+  const Rgba blue{0, 0, 255, 255};
+  CommandList list = canvas();
+  list.commands.push_back(ImageCommand{{2.4f, 3.0f, 9.0f, 4.0f}, 3, 2, {kRed, kRed, blue, blue, blue, kHalfRed}});
+  EXPECT_EQ(bodyOf(svg(list)),
+            "<path d=\"M2 3h6v2h-6z\" fill=\"#ff0000\"/>\n"
+            "<path d=\"M8 3h3v2h-3z\" fill=\"#0000ff\"/>\n"
+            "<path d=\"M2 5h6v2h-6z\" fill=\"#0000ff\"/>\n"
+            "<path d=\"M8 5h3v2h-3z\" fill=\"#ff0000\" fill-opacity=\"0.502\"/>\n");
+}
+
+// A grid of distinct colours is far shorter as one embedded PNG of the canvas pixels it covers
+// (cells 0.47 pixels wide here, so the PNG holds the cells whose span holds a pixel centre).
+TEST_F(SvgWriter, LargeImageIsAnEmbeddedPngOfItsPixels) {
+  ImageCommand image{{0.5f, 1.0f, 30.0f, 20.0f}, 64, 64, {}};
+  for (std::uint32_t i = 0; i < 64 * 64; ++i) {
+    image.cells.push_back(Rgba{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i / 64 * 3),
+                               static_cast<std::uint8_t>(i * 13), 255});
+  }
+  CommandList list = canvas();
+  list.commands.push_back(image);
+  const std::string body = bodyOf(svg(list));
+  const std::string head =
+      "<image x=\"0\" y=\"1\" width=\"30\" height=\"20\" "
+      "image-rendering=\"optimizeSpeed\" style=\"image-rendering:pixelated\" "
+      "xlink:href=\"data:image/png;base64,iVBORw0KGgo";
+  EXPECT_EQ(body.substr(0, head.size()), head);
+  EXPECT_EQ(body.substr(body.size() - 4), "\"/>\n");
+  EXPECT_EQ(body.find("<path"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+#include <limits>
+
+namespace bars_test {
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+}  // namespace bars_test
