@@ -527,3 +527,67 @@ TEST(HugeGeometry, NonFiniteCoordinatesTouchNoPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dense lines, many vertices per pixel column, as line layers of long series give them.
+enum class Shape { walk, steps, spikes, gaps };
+
+std::vector<PointF> denseLine(Shape shape, Random& rnd, int n, int w, int h) {
+  std::vector<PointF> pts;
+  float y = h / 2.0f;
+  for (int i = 0; i < n; ++i) {
+    const float x = -3.0f + (w + 6.0f) * static_cast<float>(i) / static_cast<float>(n);
+    switch (shape) {
+      case Shape::walk: y += rnd.real(-1.5f, 1.5f); break;
+      case Shape::steps:
+        if (rnd.chance(0.01)) y = std::round(rnd.real(-5.0f, h + 5.0f));
+        pts.push_back({x, y});  // step-after: a corner at every row
+        break;
+      case Shape::spikes: y = rnd.chance(0.02) ? rnd.real(-40.0f, h + 40.0f) : h / 2.0f + rnd.real(-0.5f, 0.5f); break;
+      case Shape::gaps:
+        y += rnd.real(-2.0f, 2.0f);
+        if (rnd.chance(0.01)) pts.push_back({NAN, NAN});
+        break;
+    }
+    pts.push_back({x, y});
+  }
+  return pts;
+}
+
+struct DenseCase {
+  Shape shape;
+  float width;
+  Rgba color;
+};
+
+class DenseLines : public ::testing::TestWithParam<DenseCase> {};
+
+// Their stamps are counted by centre once stamping one by one grows costly; every pixel
+// must still be that of stamping every segment, translucent colours included.
+TEST_P(DenseLines, MatchEveryStampDrawn) {
+  const DenseCase c = GetParam();
+  Random rnd(static_cast<unsigned>(c.shape) * 10 + static_cast<unsigned>(c.width));
+  constexpr int W = 61, H = 47;
+  for (int round = 0; round < 6; ++round) {
+    const std::vector<PointF> pts = denseLine(c.shape, rnd, rnd.integer(2000, 30000), W, H);
+    const auto clip = round % 2 ? rnd.clip(W, H) : std::nullopt;
+    Canvas fast = rnd.canvas(W, H);
+    Canvas ref = fast;
+    drawPolyline(fast, pts, c.color, c.width, clip);
+    // Line by line between the gaps, as the layer gives them.
+    RefRaster::polyline(ref, pts, c.color, c.width, clip);
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShapesWidthsColours, DenseLines,
+    ::testing::Values(DenseCase{Shape::walk, 1.0f, {10, 20, 200, 255}}, DenseCase{Shape::walk, 1.0f, {10, 20, 200, 70}},
+                      DenseCase{Shape::walk, 0.0f, {10, 20, 200, 255}}, DenseCase{Shape::walk, 7.0f, {10, 20, 200, 3}},
+                      DenseCase{Shape::steps, 1.0f, {200, 20, 10, 255}}, DenseCase{Shape::steps, 2.0f, {200, 20, 10, 120}},
+                      DenseCase{Shape::spikes, 1.0f, {0, 0, 0, 255}}, DenseCase{Shape::spikes, 3.0f, {0, 0, 0, 40}},
+                      DenseCase{Shape::gaps, 1.0f, {0, 120, 0, 255}}, DenseCase{Shape::gaps, 1.0f, {0, 120, 0, 200}},
+                      DenseCase{Shape::walk, 20.0f, {10, 20, 200, 90}}));
+
+}  // namespace
