@@ -33,6 +33,25 @@ std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, con
   return out;
 }
 
+std::optional<std::pair<double, double>> finiteRangeOf(const DataView& column, std::uint32_t rows,
+                                                       const std::string& path) {
+  if (column.kind != ColumnKind::number) failResolve("field must be numeric at '" + path + "'");
+  if (column.count != rows) failResolve("field size mismatch at '" + path + "'");
+  double lo = INFINITY, hi = -INFINITY;
+  const bool known = columns::visitNumeric(column, [&](auto span) {
+    if (span.size() != 0 && span.data() == nullptr) columns::throwNullNumericBuffer(path);
+    for (std::size_t i = 0; i < span.size(); ++i) {
+      const double v = static_cast<double>(span[i]);
+      if (!std::isfinite(v)) continue;
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    }
+  });
+  if (!known) columns::throwUnsupportedNumericType(path);
+  if (!(lo <= hi)) return std::nullopt;
+  return std::pair{lo, hi};
+}
+
 std::optional<std::pair<double, double>> finiteRange(std::span<const double> values) {
   double lo = INFINITY, hi = -INFINITY;
   for (const double v : values) {

@@ -25,6 +25,10 @@ std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, con
 // Smallest and largest finite value, or nothing when there is none.
 std::optional<std::pair<double, double>> finiteRange(std::span<const double> values);
 
+// finiteRange of readWithGaps(column, rows, path), with its checks, without a copy of the column.
+std::optional<std::pair<double, double>> finiteRangeOf(const DataView& column, std::uint32_t rows,
+                                                       const std::string& path);
+
 // Appends the drawn vertices of one unbroken run of points: the points themselves (linear),
 // or a staircase that holds each y until the next x (after), jumps to the next y first
 // (before), or changes y halfway between the two x (mid).
