@@ -90,11 +90,15 @@ wheel: $(VENV)/.module $(VENV313)/.module
 	PATH="$(abspath $(VENV))/bin:$$PATH" $(VENV)/bin/auditwheel repair -w $(DIST) build/wheel/tarquell-*.whl
 
 # docs/templates.md is generated from the template schema; the check fails when it is stale.
+# The template reference and the fuzzer's dictionary, both made from the schema.
 docs: $(VENV)/.module
 	$(PY) tools/template_docs.py
+	$(PY) tools/fuzz_dictionary.py > fuzz/template.dict
 
 docs-check: $(VENV)/.module
 	$(PY) tools/template_docs.py --check
+	$(PY) tools/fuzz_dictionary.py | cmp -s - fuzz/template.dict || \
+	  { echo "fuzz/template.dict is out of date: run make docs" >&2; exit 1; }
 
 # The stub and the README example under mypy --strict, pyright and stubtest (also part of test-python).
 typing: $(VENV)/.module
@@ -126,7 +130,8 @@ ASAN_PYTHON_ENV := PYTHONPATH=$(abspath $(ASAN_BUILD)) \
 
 # The Python tests against another build of the module; the type checks of the stub and the
 # package (test_typing.py) do not depend on how the module was compiled and run in `make test`.
-OTHER_BUILD_TESTS := tests/python --ignore=tests/python/test_typing.py
+# Two workers, one per core: these runs have the machine to themselves.
+OTHER_BUILD_TESTS := -n 2 tests/python --ignore=tests/python/test_typing.py
 
 test-sanitize: $(VENV)/.requirements
 	$(CMAKE) -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_MAKE_PROGRAM=$(abspath $(VENV)/bin/ninja) \

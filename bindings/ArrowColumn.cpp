@@ -316,8 +316,15 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
   if (!type.dictionary) {
     if (isString(type.values)) {
       for (std::int64_t i = 0; i < n; ++i) {
-        if (isNull(array, i)) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
-        column.strings.emplace_back(stringAt(array, type.values, i));
+        if (isNull(array, i)) {
+          if (!context.keepMissing) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
+          markMissing(column, column.strings.size());
+          column.strings.emplace_back();
+          continue;
+        }
+        const std::string_view text = stringAt(array, type.values, i);
+        countColumnText(context, column.textBytes, text.size());
+        column.strings.emplace_back(text);
       }
     } else {
       const std::size_t start = column.numbers.size();
@@ -338,12 +345,19 @@ void appendChunk(HeldColumn& column, const ArrowArray& array, const ArrowType& t
     const std::int64_t index = isNull(array, i) ? -1 : indexAt(array, type.indexType, i);
     // A valid index that points at a null dictionary entry is just as missing.
     if (index < 0 || index >= dictionary->length || isNull(*dictionary, index)) {
-      if (!context.keepMissing || isString(type.values)) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
-      column.numbers.push_back(std::nan(""));
+      if (!context.keepMissing) throwMissingValue(context, firstRow + static_cast<std::uint64_t>(i));
+      if (isString(type.values)) {
+        markMissing(column, column.strings.size());
+        column.strings.emplace_back();
+      } else {
+        column.numbers.push_back(std::nan(""));
+      }
       continue;
     }
     if (isString(type.values)) {
-      column.strings.emplace_back(stringAt(*dictionary, type.values, index));
+      const std::string_view text = stringAt(*dictionary, type.values, index);
+      countColumnText(context, column.textBytes, text.size());
+      column.strings.emplace_back(text);
     } else {
       column.numbers.push_back(numberAt(*dictionary, type.values, index));
     }

@@ -13,6 +13,14 @@ std::string columnPrefix(const ColumnContext& context) {
 
 }  // namespace
 
+void countColumnText(const ColumnContext& context, std::uint64_t& total, std::uint64_t bytes) {
+  total += bytes;
+  if (total > kMaxColumnTextBytes) {
+    throw pybind11::value_error(columnPrefix(context) + " holds more than " + std::to_string(kMaxColumnTextBytes) +
+                                " bytes of text");
+  }
+}
+
 void throwMissingValue(const ColumnContext& context, std::uint64_t row) {
   throw pybind11::type_error(columnPrefix(context) + " has a missing value at row " + std::to_string(row));
 }

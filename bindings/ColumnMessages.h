@@ -10,9 +10,17 @@ struct ColumnContext {
   std::string_view caller;  // "with_data" or "with_dataset"
   std::string_view field;   // "dataset.field" as given
   // The dataset's "missing" policy is "skip": a missing number is kept as NaN (left out of the
-  // layers at render) instead of refused. Missing strings are refused either way.
+  // layers at render) instead of refused; so is a missing string, marked as missing.
   bool keepMissing = false;
 };
+
+// Text one string column may hold in all: far above the labels of any figure, and a bound on
+// what one long string repeated row after row could take.
+inline constexpr std::uint64_t kMaxColumnTextBytes = std::uint64_t{1} << 28;
+
+// Adds `bytes` to a column's running total of text; ValueError "<caller>() column '<field>' holds
+// more than 268435456 bytes of text" once it passes kMaxColumnTextBytes.
+void countColumnText(const ColumnContext& context, std::uint64_t& total, std::uint64_t bytes);
 
 // TypeError "<caller>() column '<field>' has a missing value at row <row>".
 [[noreturn]] void throwMissingValue(const ColumnContext& context, std::uint64_t row);

@@ -84,7 +84,8 @@ HeldColumn fromNumpyArray(py::handle data, const ColumnContext& context) {
     refuseMasked(data, context);
     return fromDatetimeArray(py::reinterpret_borrow<py::array>(data), context);
   }
-  if (context.keepMissing && isMaskedArray(data)) {
+  const bool numeric = kind == 'b' || kind == 'i' || kind == 'u' || kind == 'f';
+  if (context.keepMissing && numeric && isMaskedArray(data)) {
     // Masked elements become NaN in a copy, left out at render like any other NaN.
     const py::object ma = importedModule("numpy.ma");
     const py::object asFloat = ma.attr("asarray")(data).attr("astype")("float64");
@@ -191,12 +192,19 @@ void appendNumber(ItemRules& rules, std::vector<double>& column, py::handle item
   }
 }
 
-void appendString(ItemRules& rules, std::vector<std::string>& column, py::handle item, Py_ssize_t row) {
+void appendString(ItemRules& rules, std::vector<std::string>& column, py::handle item, Py_ssize_t row,
+                  HeldColumn& held) {
+  if (rules.fromLibrary && rules.context.keepMissing && isMissingMarker(item.ptr())) {
+    column.emplace_back();
+    markMissing(held, static_cast<std::size_t>(row));
+    return;
+  }
   checkPresent(rules, item.ptr(), row);
   if (!PyUnicode_Check(item.ptr())) throw py::type_error("string data sequences cannot contain non-string values");
   Py_ssize_t length = 0;
   const char* text = PyUnicode_AsUTF8AndSize(item.ptr(), &length);
   if (text == nullptr) throw py::error_already_set();
+  countColumnText(rules.context, held.textBytes, static_cast<std::uint64_t>(length));
   column.emplace_back(text, static_cast<std::size_t>(length));
 }
 
@@ -240,7 +248,7 @@ HeldColumn convertSequence(ItemRules& rules, const Items& items, Py_ssize_t size
   } else if (PyUnicode_Check(first)) {
     column.kind = ColumnKind::string;
     column.strings = convertAll<std::string>(
-        items, size, firstItem, [&](auto& c, py::handle h, Py_ssize_t row) { appendString(rules, c, h, row); });
+        items, size, firstItem, [&](auto& c, py::handle h, Py_ssize_t row) { appendString(rules, c, h, row, column); });
   } else if (PyBool_Check(first) && !rules.fromLibrary) {
     throw py::type_error(prefixed(rules.context, "boolean sequences are not supported yet"));
   } else if (PyLong_Check(first) || PyFloat_Check(first) || rules.numpy.isNumber(first) ||
@@ -336,7 +344,9 @@ bool convertLibraryObject(py::handle original, const ColumnContext& context, Hel
 
 DataView viewOver(const HeldColumn& column) {
   if (column.kind == ColumnKind::string) {
-    return DataView::over(column.strings.data(), column.strings.size(), ColumnKind::string);
+    DataView view = DataView::over(column.strings.data(), column.strings.size(), ColumnKind::string);
+    if (!column.missing.empty()) view.missing = column.missing.data();
+    return view;
   }
   if (column.kind == ColumnKind::datetime && !column.array) {
     return DataView::over(column.instants.data(), column.instants.size(), ColumnKind::datetime);
@@ -390,21 +400,22 @@ HeldColumn convertColumn(py::handle data, const ColumnContext& context) {
   return convertSequence(rules, GenericItems{o}, size);
 }
 
+// An Index, whose own values are the column, has none to compare.
+py::object pandasIndexOf(py::handle data) {
+  const py::object pandas = importedModule("pandas");
+  if (!pandas || !py::isinstance(data, pandas.attr("Series"))) return py::object();
+  return data.attr("index");
+}
+
 void storeColumn(PyPlot& plot, std::string_view datasetField, HeldColumn column) {
   storeColumn(plot, splitDatasetField(datasetField), std::move(column));  // a bad name changes nothing
 }
 
 void storeColumn(PyPlot& plot, const DatasetKey& key, HeldColumn column) {
+  if (!column.missing.empty()) column.missing.resize(column.strings.size(), 0);
   // The old storage goes here; its view is overwritten on the next line.
   const HeldColumn& held = plot.columns.insert_or_assign(key, std::move(column)).first->second;
   plot.datasets.insert_or_assign(key, viewOver(held));
-}
-
-// A pandas Series' index (an Index, whose own values are the column, has none to compare).
-py::object pandasIndexOf(py::handle data) {
-  const py::object pandas = importedModule("pandas");
-  if (!pandas || !py::isinstance(data, pandas.attr("Series"))) return py::object();
-  return data.attr("index");
 }
 
 bool skipsMissing(const TemplateDocument& document, std::string_view dataset) {

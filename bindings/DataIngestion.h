@@ -23,6 +23,10 @@ bool skipsMissing(const TemplateDocument& document, std::string_view dataset);
 // Converts `data` into storage the Plot can own or hold; nothing is stored yet.
 HeldColumn convertColumn(pybind11::handle data, const ColumnContext& context);
 
+// A pandas Series' index, kept with its column to warn about pairing by position; empty for
+// anything else.
+pybind11::object pandasIndexOf(pybind11::handle data);
+
 // Stores `column` under `datasetField`, releasing the storage of the column it replaces.
 void storeColumn(PyPlot& plot, std::string_view datasetField, HeldColumn column);
 void storeColumn(PyPlot& plot, const DatasetKey& key, HeldColumn column);

@@ -81,6 +81,7 @@ void attachDataset(PyPlot& plot, const std::string& dataset, py::handle frame) {
     splitDatasetField(datasetField);  // a name the store refuses is found before anything is stored
     const py::object column = frame[py::str(field)];
     HeldColumn held = convertColumn(column, {"with_dataset", datasetField, keep});
+    held.pandasIndex = pandasIndexOf(column);  // a column replaced later by with_data is compared with it
     converted.emplace_back(std::move(datasetField), std::move(held));
   }
   for (auto& [datasetField, held] : converted) storeColumn(plot, datasetField, std::move(held));

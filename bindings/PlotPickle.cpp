@@ -56,6 +56,7 @@ HeldColumn copiedData(const HeldColumn& column, const DataView& view) {
   copy.kind = column.kind;
   if (column.kind == ColumnKind::string) {
     copy.strings = column.strings;
+    copy.missing = column.missing;
   } else if (column.kind == ColumnKind::datetime) {
     const auto instants = view.elementsAs<std::int64_t>();
     copy.instants.assign(instants.begin(), instants.end());
@@ -90,8 +91,12 @@ py::tuple plotState(PyPlot& plot) {
   for (const auto& [key, column] : plot.columns) {
     py::object data;
     if (column.kind == ColumnKind::string) {
+      // A missing value (kept under the "skip" policy) is None.
       py::list strings;
-      for (const std::string& text : column.strings) strings.append(py::bytes(text));
+      for (std::size_t row = 0; row < column.strings.size(); ++row) {
+        const bool missing = row < column.missing.size() && column.missing[row];
+        strings.append(missing ? py::object(py::none()) : py::object(py::bytes(column.strings[row])));
+      }
       data = std::move(strings);
     } else if (column.kind == ColumnKind::datetime) {
       const auto instants = plot.datasets.at(key).elementsAs<std::int64_t>();
@@ -123,7 +128,10 @@ std::unique_ptr<PyPlot> plotFromState(const py::tuple& state) {
     HeldColumn column;
     if (py::isinstance<py::list>(item[2])) {
       column.kind = ColumnKind::string;
-      for (py::handle text : item[2]) column.strings.push_back(text.cast<std::string>());
+      for (py::handle text : item[2]) {
+        if (text.is_none()) markMissing(column, column.strings.size());
+        column.strings.push_back(text.is_none() ? std::string() : text.cast<std::string>());
+      }
     } else if (py::isinstance<py::array>(item[2]) && py::reinterpret_borrow<py::array>(item[2]).dtype().kind() == 'M') {
       column.kind = ColumnKind::datetime;
       const auto instants = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>::ensure(

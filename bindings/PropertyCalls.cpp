@@ -11,19 +11,7 @@ namespace Tarquell {
 namespace {
 
 rapidjson::Value toJsonInteger(PyObject* o, const std::string& property) {
-  int overflow = 0;
-  const long long value = PyLong_AsLongLongAndOverflow(o, &overflow);
-  if (overflow == 0) {
-    if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
-    return rapidjson::Value(static_cast<std::int64_t>(value));
-  }
-  if (overflow > 0) {
-    const unsigned long long big = PyLong_AsUnsignedLongLong(o);
-    if (!(big == static_cast<unsigned long long>(-1) && PyErr_Occurred())) {
-      return rapidjson::Value(static_cast<std::uint64_t>(big));
-    }
-    PyErr_Clear();
-  }
+  if (std::optional<rapidjson::Value> exact = jsonInteger(o)) return std::move(*exact);
   PyErr_Format(PyExc_OverflowError, "set() integer for '%s' is outside the 64-bit range", property.c_str());
   throw py::error_already_set();
 }

@@ -44,17 +44,7 @@ class Converter {
 
   // Integers beyond 64 bits become doubles, as they do when a JSON file is parsed.
   rapidjson::Value integer(PyObject* o) {
-    int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(o, &overflow);
-    if (overflow == 0) {
-      if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
-      return rapidjson::Value(static_cast<std::int64_t>(value));
-    }
-    if (overflow > 0) {
-      const unsigned long long big = PyLong_AsUnsignedLongLong(o);
-      if (!(big == static_cast<unsigned long long>(-1) && PyErr_Occurred())) return rapidjson::Value(static_cast<std::uint64_t>(big));
-      PyErr_Clear();
-    }
+    if (std::optional<rapidjson::Value> exact = jsonInteger(o)) return std::move(*exact);
     const double approximate = PyLong_AsDouble(o);
     if (approximate == -1.0 && PyErr_Occurred()) throw py::error_already_set();
     return rapidjson::Value(approximate);
@@ -137,6 +127,21 @@ class Converter {
 };
 
 }  // namespace
+
+std::optional<rapidjson::Value> jsonInteger(PyObject* o) {
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(o, &overflow);
+  if (overflow == 0) {
+    if (value == -1 && PyErr_Occurred()) throw py::error_already_set();
+    return rapidjson::Value(static_cast<std::int64_t>(value));
+  }
+  if (overflow > 0) {
+    const unsigned long long big = PyLong_AsUnsignedLongLong(o);
+    if (!(big == static_cast<unsigned long long>(-1) && PyErr_Occurred())) return rapidjson::Value(static_cast<std::uint64_t>(big));
+    PyErr_Clear();
+  }
+  return std::nullopt;
+}
 
 bool isMapping(py::handle value) {
   if (PyDict_Check(value.ptr())) return true;

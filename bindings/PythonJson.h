@@ -3,6 +3,7 @@
 // and dicts.
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ struct PythonJsonPlace {
 // stand for. Anything else, a non-str key, NaN or infinity raises TypeError or ValueError naming
 // the value's template path; nesting past the JSON depth limit raises RuntimeError.
 rapidjson::Value pythonToJson(pybind11::handle value, JsonAllocator& allocator, const PythonJsonPlace& place);
+
+// A Python int as a JSON integer (signed or unsigned 64-bit); nullopt, with no Python error set,
+// when it lies outside both.
+std::optional<rapidjson::Value> jsonInteger(PyObject* o);
 
 // Whether `value` is a mapping (a dict or any collections.abc.Mapping).
 bool isMapping(pybind11::handle value);

@@ -25,6 +25,9 @@ struct DataView {
   std::uint64_t elementSize = 0;
   std::type_index elementType = typeid(NoElement);
   ColumnKind kind = ColumnKind::unset;
+  // String columns attached under the "skip" policy: 1 for each row whose value is missing (its
+  // string is empty); null when no value is missing.
+  const std::uint8_t* missing = nullptr;
 
   template <class T>
   static DataView over(const T* first, std::uint64_t n, ColumnKind kind) {

@@ -1,6 +1,7 @@
 #include "bind/MissingRows.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "bind/BoundIR.h"
 #include "template/MessageText.h"
@@ -31,6 +32,25 @@ void rebind(BoundLayer& layer, std::uint32_t datasetIndex) {
   if (auto* h = std::get_if<HistogramBinding>(&layer.binding)) h->datasetIndex = datasetIndex;
 }
 
+// A string column attached under "skip" keeps its missing values; once the dataset's policy is
+// "error" again they are refused as attaching them would have been.
+void refuseKeptMissingStrings(const PlotSpec& spec, const BoundIR& ir) {
+  for (std::size_t d = 0; d < spec.datasets.size() && d < ir.datasets.size(); ++d) {
+    if (spec.datasets[d].missing == MissingPolicy::skip) continue;
+    const BoundDataset& dataset = ir.datasets[d];
+    for (std::size_t f = 0; f < dataset.fields.size(); ++f) {
+      const DataView& view = dataset.fields[f];
+      if (view.missing == nullptr) continue;
+      for (std::uint64_t row = 0; row < view.count; ++row) {
+        if (!view.missing[row]) continue;
+        throw std::runtime_error("buildBoundIR: column " + quotedForMessage(spec.datasets[d].name + "." + ir.fieldNames[d][f]) +
+                                 " has a missing value at row " + std::to_string(row) + " and dataset " +
+                                 quotedForMessage(spec.datasets[d].name) + " does not skip missing values");
+      }
+    }
+  }
+}
+
 template <class T>
 DataView keptRows(const DataView& view, const std::vector<bool>& drop, std::vector<std::vector<T>>& owned) {
   const auto all = view.elementsAs<T>();
@@ -44,6 +64,7 @@ DataView keptRows(const DataView& view, const std::vector<bool>& drop, std::vect
 }  // namespace
 
 std::vector<SkippedRows> leaveOutMissingRows(const PlotSpec& spec, BoundIR& ir) {
+  refuseKeptMissingStrings(spec, ir);
   std::vector<SkippedRows> skipped;
   std::vector<BoundLayer> kept;
   const std::size_t declared = spec.datasets.size();
@@ -60,15 +81,22 @@ std::vector<SkippedRows> leaveOutMissingRows(const PlotSpec& spec, BoundIR& ir) 
     std::vector<std::string> names;
     for (const std::uint32_t f : fields) {
       const DataView& view = dataset.fields[f];
-      if (!view.holds<double>()) continue;
-      const auto values = view.elementsAs<double>();
       bool any = false;
-      for (std::size_t row = 0; row < values.size(); ++row) {
-        if (std::isfinite(values[row])) continue;
+      const auto leaveOut = [&](std::size_t row) {
         any = true;
         if (!drop[row]) {
           drop[row] = true;
           ++dropped;
+        }
+      };
+      if (view.holds<double>()) {
+        const auto values = view.elementsAs<double>();
+        for (std::size_t row = 0; row < values.size(); ++row) {
+          if (!std::isfinite(values[row])) leaveOut(row);
+        }
+      } else if (view.missing != nullptr) {
+        for (std::size_t row = 0; row < view.count && row < drop.size(); ++row) {
+          if (view.missing[row]) leaveOut(row);
         }
       }
       if (any) names.push_back(ir.fieldNames[d][f]);

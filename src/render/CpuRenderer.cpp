@@ -51,7 +51,8 @@ Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engin
   }
   // A budget without a limit is no budget: the default render does nothing more than before.
   WorkBudget* budget = options.budget && options.budget->limit ? options.budget : nullptr;
-  chargeWork(budget, std::uint64_t{commands.width} * commands.height);  // the background
+  // The background, and the output's pass over every pixel.
+  chargeWork(budget, std::uint64_t{commands.width} * commands.height * (1 + options.outputWorkPerPixel));
   canvas.width = static_cast<std::int32_t>(commands.width);
   canvas.height = static_cast<std::int32_t>(commands.height);
   const std::uint8_t bg[4] = {commands.background.r, commands.background.g, commands.background.b,

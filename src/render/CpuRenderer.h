@@ -18,6 +18,9 @@ struct Canvas {
 struct RenderOptions {
   bool antialias = false;  // smooth edges for rects, polylines, markers (render/Antialias.h) and filled paths
   WorkBudget* budget = nullptr;  // charged with the pixels each primitive covers and the glyphs drawn
+  // Units per pixel for what the caller does with the canvas afterwards (encoding it), charged
+  // with the background, so a canvas too large to write out is refused before any drawing.
+  std::uint64_t outputWorkPerPixel = 0;
 };
 
 Canvas renderCommandList(const CommandList& commands, const StbTextEngine& engine, const RenderOptions& options = {});

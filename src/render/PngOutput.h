@@ -26,6 +26,10 @@ struct PngOptions {
   std::vector<PngChunk> beforeImageData;
 };
 
+// Work units per pixel of encoding a canvas: filtering and compressing a pixel costs several
+// plain fills of it.
+inline constexpr std::uint64_t kPngWorkPerPixel = 8;
+
 // The PNG file's bytes: signature, IHDR (8-bit RGBA), the extra chunks, one IDAT, IEND; empty
 // when the encoder could not encode the canvas. Throws for a canvas with no pixels or whose
 // buffer does not match its size.

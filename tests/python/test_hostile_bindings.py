@@ -141,6 +141,21 @@ def test_malformed_arrow_arrays_are_refused_before_any_row_is_read(make_plot, ar
     assert str(e.value) == MALFORMED.format(problem)
 
 
+LONG = "x" * 10**7  # 30 rows of it pass the text a column may hold
+
+
+@pytest.mark.parametrize("column", [
+    [LONG] * 30,
+    pa.DictionaryArray.from_arrays(pa.array([0] * 30, pa.int8()), pa.array([LONG])),
+    pa.array([LONG] * 30, pa.large_string()),
+], ids=["list", "arrow-dictionary", "arrow"])
+def test_one_long_string_repeated_is_refused_before_memory_runs_out(make_plot, column):
+    plot = make_plot({"datasets": [{"name": "d", "schema": {"g": "string"}}]})
+    with pytest.raises(ValueError) as e:
+        plot.with_data("d.g", column)
+    assert str(e.value) == "with_data() column 'd.g' holds more than 268435456 bytes of text"
+
+
 SCALED = {"figure": {"width": 400, "height": 300, "title": {"text": "Big title", "fontSize": 1000}}}
 
 

@@ -110,11 +110,55 @@ def test_the_policy_in_force_when_attaching_decides_what_is_kept(make_plot):
     assert e.value.__notes__ == ["d.x row 1 is NaN"]
 
 
-def test_missing_strings_are_refused_under_either_policy(make_plot):
-    plot = make_plot(scatter("skip", color=True))
+@pytest.mark.parametrize("g", [
+    pd.Series(["a", None, "b", "b", "a"]),
+    pd.Series(["a", pd.NA, "b", "b", "a"], dtype="string"),
+    pd.Series(["a", None, "b", "b", "a"], dtype="category"),
+    pl.Series(["a", None, "b", "b", "a"]),
+    pl.Series(["a", None, "b", "b", "a"], dtype=pl.Categorical),
+    pa.chunked_array([["a", None], ["b", "b", "a"]]),
+    pa.array(["a", None, "b", "b", "a"], type=pa.large_string()),
+    pa.array(["a", None, "b", "b", "a"]).dictionary_encode(),
+], ids=["pandas-object", "pandas-string", "pandas-category", "polars", "polars-categorical", "arrow-chunked",
+        "arrow-large", "arrow-dictionary"])
+def test_skip_leaves_out_rows_with_a_missing_string(make_plot, g):
+    plot = make_plot(scatter("skip", color=True)).with_data("d.x", X).with_data("d.y", Y).with_data("d.g", g)
+    commands, caught = rendered(plot)
+    kept = [0, 2, 3, 4]
+    same = (make_plot(scatter(color=True)).with_data("d.x", [X[i] for i in kept])
+            .with_data("d.y", [Y[i] for i in kept]).with_data("d.g", ["a", "b", "b", "a"]))
+    assert commands == same.get_commands()
+    assert caught == [left_out(1, 5, "'g'")]
+
+
+def test_missing_strings_are_refused_under_error(make_plot):
+    plot = make_plot(scatter(color=True))
     with pytest.raises(TypeError) as e:
         plot.with_data("d.g", pd.Series(["a", None, "b"]))
     assert str(e.value) == "with_data() column 'd.g' has a missing value at row 1"
+
+
+def test_missing_strings_kept_under_skip_survive_copies_and_stop_a_render_under_error(make_plot):
+    import copy
+    import pickle
+    plot = (make_plot(scatter("skip", color=True)).with_data("d.x", X).with_data("d.y", Y)
+            .with_data("d.g", pl.Series(["a", "b", None, "b", "a"])))
+    expected = rendered(plot)
+    assert expected[1] == [left_out(1, 5, "'g'")]
+    for twin in (copy.copy(plot), copy.deepcopy(plot), pickle.loads(pickle.dumps(plot))):
+        assert rendered(twin) == expected
+    plot.set("datasets[0].missing", "error")
+    with pytest.raises(RuntimeError) as e:
+        plot.get_commands()
+    assert str(e.value) == ("buildBoundIR: column 'd.g' has a missing value at row 2 and dataset 'd' does not skip "
+                            "missing values")
+
+
+def test_masked_string_arrays_are_refused_like_other_string_arrays(make_plot):
+    plot = make_plot(scatter("skip", color=True))
+    with pytest.raises(TypeError) as e:
+        plot.with_data("d.g", np.ma.array(np.array(G, dtype=object), mask=[0, 1, 0, 0, 0]))
+    assert str(e.value) == "with_data() NumPy arrays must contain numeric data"
 
 
 def test_with_dataset_follows_the_policy(make_plot):

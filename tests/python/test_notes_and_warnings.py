@@ -126,3 +126,12 @@ INDEXES = ("columns 'd.x' and 'd.y' come from pandas objects whose indexes diffe
 def test_pandas_columns_with_different_indexes_warn_once(make_plot, x, y, expected):
     plot = make_plot(SCATTER).with_data("d.x", x).with_data("d.y", y)
     assert caught_warnings(plot) == expected
+
+
+def test_a_column_replacing_one_of_a_frame_is_compared_with_the_frame_index(make_plot):
+    frame = pd.DataFrame({"x": [1.0, 2.0, 3.0], "y": [3.0, 2.0, 1.0], "g": ["a", "b", "a"], "s": [1.0, 1.0, 1.0],
+                          "t": ["p", "q", "r"]}, index=[2, 1, 0])
+    plot = make_plot(SCATTER).with_dataset("d", frame)
+    assert caught_warnings(plot) == []
+    plot.with_data("d.y", pd.Series([3.0, 2.0, 1.0]))
+    assert caught_warnings(plot) == [INDEXES.replace("'d.x'", "'d.g'")]  # the first column by name

@@ -103,6 +103,30 @@ def test_slow_client_times_out_without_holding_a_render_thread():
         assert 'tarquell_errors_total{kind="timeout"} 1' in client.get("/metrics").text
 
 
+@pytest.mark.parametrize("sent_first", [b"", b"GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"], ids=["new", "keep-alive"])
+def test_headers_sent_a_byte_at_a_time_are_cut_off(sent_first):
+    """Each byte would restart the keep-alive timer; the header deadline does not move."""
+    with Server("--header-timeout", 2) as server, \
+            socket.create_connection(("127.0.0.1", server.port), timeout=10) as slow:
+        if sent_first:
+            slow.sendall(sent_first)
+            assert read_response(slow)[0] == 200
+        started = time.monotonic()
+        closed = False
+        for byte in b"GET /healthz HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"y" * 40:  # at most 20 s
+            try:
+                slow.sendall(bytes([byte]))
+            except OSError:  # reset by the server
+                closed = True
+                break
+            readable, _, _ = select.select([slow], [], [], 0.5)
+            if readable:
+                closed = slow.recv(1024) == b""
+                break
+        assert closed
+        assert 1.5 <= time.monotonic() - started < 6
+
+
 def test_crowd_of_connections_is_served_or_refused_never_a_crash():
     """10^4 connections at once, each asking for /healthz: every one is answered (200, or 503
     past the connection limit) or closed; the server then renders as before."""

@@ -38,7 +38,8 @@ def plot_of(make_plot, template, data=None):
     return plot
 
 
-# Tick labels 4096 pixels high over a canvas of the largest size: real work, stopped.
+# Tick labels 4096 pixels high over a canvas of the largest size: a canvas that costs more to
+# write out than the budget allows is refused before any drawing.
 @pytest.mark.parametrize("orientation", ["horizontal", "verticalClockwise"])
 def test_huge_tick_labels_stop_at_the_budget(make_plot, orientation):
     plot = make_plot(hostile_inputs.huge_tick_labels(1000, orientation)).set_max_work(BUDGET)
@@ -61,7 +62,7 @@ def test_canvas_wide_shapes_render_under_the_budget(make_plot, make, antialias):
 # Stopped while drawing glyphs (PNG) or while laying out (SVG): nothing is written either way.
 @pytest.mark.parametrize("kind, limit", [("png", 5 * 10**8), ("svg", 500)])
 def test_output_is_untouched(make_plot, tmp_path, kind, limit):
-    plot = make_plot(hostile_inputs.huge_tick_labels(50)).set_max_work(limit)
+    plot = make_plot(hostile_inputs.huge_tick_labels(50, size=4000)).set_max_work(limit)
     write = plot.write_png if kind == "png" else plot.write_svg
     target = tmp_path / f"out.{kind}"
     target.write_bytes(b"old contents")

@@ -95,6 +95,8 @@ def run(options: ServeOptions) -> None:
         raise ServeSetupError("tarquell serve needs the serve extra: pip install 'tarquell[serve]'") from None
     import _tarquell
 
+    from .slow_headers import protocol_with_deadline
+
     app = create_app(options)
     _more_open_files()
     try:
@@ -108,8 +110,8 @@ def run(options: ServeOptions) -> None:
     def ready() -> None:
         print(f"tarquell serve: listening on http://{shown}:{port}", file=sys.stderr, flush=True)
     app.state.service.on_ready = ready
-    config = uvicorn.Config(app, log_level="warning", access_log=options.access_log, lifespan="on",
-                            limit_concurrency=options.max_connections, backlog=2048, timeout_keep_alive=5,
+    config = uvicorn.Config(app, http=protocol_with_deadline(options.header_timeout), log_level="warning",
+                            access_log=options.access_log, lifespan="on", limit_concurrency=options.max_connections, backlog=2048, timeout_keep_alive=5,
                             timeout_graceful_shutdown=10, server_header=False)
     server = uvicorn.Server(config)
     with warnings.catch_warnings():

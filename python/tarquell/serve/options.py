@@ -23,6 +23,7 @@ class ServeOptions:
     max_json_body: int = 8 * MiB  # JSON bodies: each number costs ~30 bytes as a Python object
     max_work: int | None = 10**9  # the engine's work budget per render; None: no limit
     body_timeout: float = 10.0  # seconds to receive a whole body
+    header_timeout: float = 10.0  # seconds to receive a request's headers
     max_connections: int = 4096  # open connections beyond which requests get 503
     access_log: bool = False
 
@@ -97,6 +98,8 @@ def add_arguments(p: argparse.ArgumentParser) -> None:
                    help="work budget of one render in engine units, or none (default: 10^9)")
     p.add_argument("--body-timeout", type=_seconds, default=d.body_timeout,
                    help=f"seconds a client has to send its whole body (default: {d.body_timeout:g})")
+    p.add_argument("--header-timeout", type=_seconds, default=d.header_timeout,
+                   help=f"seconds a connection has to send a request's headers (default: {d.header_timeout:g})")
     p.add_argument("--max-connections", type=_at_least(1), default=d.max_connections,
                    help=f"open connections beyond which requests get 503 (default: {d.max_connections})")
     p.add_argument("--access-log", action="store_true", help="log every request")
@@ -106,6 +109,7 @@ def from_args(args: argparse.Namespace) -> ServeOptions:
     return ServeOptions(host=args.host, port=args.port, workers=args.workers or 0, queue=args.queue,
                         font_dir=args.font_dir, template_dir=args.template_dir, max_body=args.max_body,
                         max_json_body=args.max_json_body, max_work=args.max_work, body_timeout=args.body_timeout,
+                        header_timeout=args.header_timeout,
                         max_connections=args.max_connections, access_log=args.access_log)
 
 
