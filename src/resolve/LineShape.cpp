@@ -19,7 +19,7 @@ StepMode parseStepMode(const std::string& text, const std::string& path) {
 }
 
 std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, const std::string& path) {
-  if (column.kind != ColumnKind::number) failResolve("field must be numeric at '" + path + "'");
+  if (!readsAsNumbers(column.kind)) failResolve("field must be numeric at '" + path + "'");
   if (column.count != rows) failResolve("field size mismatch at '" + path + "'");
   std::vector<double> out(rows);
   const bool known = columns::visitNumeric(column, [&](auto span) {
@@ -35,7 +35,7 @@ std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, con
 
 std::optional<std::pair<double, double>> finiteRangeOf(const DataView& column, std::uint32_t rows,
                                                        const std::string& path) {
-  if (column.kind != ColumnKind::number) failResolve("field must be numeric at '" + path + "'");
+  if (!readsAsNumbers(column.kind)) failResolve("field must be numeric at '" + path + "'");
   if (column.count != rows) failResolve("field size mismatch at '" + path + "'");
   double lo = INFINITY, hi = -INFINITY;
   const bool known = columns::visitNumeric(column, [&](auto span) {

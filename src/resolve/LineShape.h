@@ -20,6 +20,7 @@ enum class StepMode : std::uint8_t { linear = 0, after = 1, before = 2, mid = 3 
 StepMode parseStepMode(const std::string& text, const std::string& path);
 
 // The column's values with every NaN or infinite value read as NaN: a gap in the line.
+// Instants (datetime columns) read as their nanoseconds, as a time axis places them.
 std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, const std::string& path);
 
 // Smallest and largest finite value, or nothing when there is none.
