@@ -340,7 +340,7 @@ class CentreCounts {
       // Visible steps have centres within h of the visible area: inside the grid.
       const std::int64_t c = v.ax.at(i) - ox, r = v.ay.at(i) - oy;
       std::uint32_t& cell = cells_[static_cast<std::size_t>(r * w_ + c)];
-      const std::uint64_t times = i <= kExactSteps ? 1 : steps.multiplicity(i);
+      const std::uint64_t times = i < kExactSteps ? 1 : steps.multiplicity(i);
       cell = static_cast<std::uint32_t>(std::min<std::uint64_t>(cell + std::min(times, kCountCap), kCountCap));
       c0_ = std::min(c0_, c), c1_ = std::max(c1_, c), r0_ = std::min(r0_, r), r1_ = std::max(r1_, r);
     }

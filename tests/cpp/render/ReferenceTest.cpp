@@ -591,3 +591,28 @@ INSTANTIATE_TEST_SUITE_P(
                       DenseCase{Shape::walk, 20.0f, {10, 20, 200, 90}}));
 
 }  // namespace
+
+namespace {
+
+// A run already counting by centres meets a segment of more steps than floats hold integers:
+// around step 2^24 and beyond, several steps share a centre and each of them counts.
+TEST(MatchesReference, CountedCentresOfStepsBeyondFloatIntegers) {
+  Random rnd(11);
+  constexpr int W = 61, H = 47;
+  const std::vector<PointF> dense = denseLine(Shape::walk, rnd, 20000, W, H);
+  // 2^25 steps; step 2^24 lies at x = 30, inside the canvas, as do its neighbours.
+  const float reach = 16777216.0f;
+  for (const std::vector<PointF>& across : {std::vector<PointF>{{30.0f - reach, 20.0f}, {30.0f + reach, 24.0f}},
+                                            std::vector<PointF>{{30.0f - 3.0f * reach, 10.0f}, {30.0f + reach, 30.0f}}}) {
+    const std::vector<PolylineRef> lines{{&dense, 1.0f}, {&across, 1.0f}};
+    const Rgba color{10, 20, 200, 50};
+    Canvas fast = makeCanvas(W, H, Rgba{250, 240, 230, 255});
+    Canvas ref = fast;
+    drawPolylines(fast, lines, color, std::nullopt);
+    RefRaster::polyline(ref, dense, color, 1.0f, std::nullopt);
+    RefRaster::polyline(ref, across, color, 1.0f, std::nullopt);
+    EXPECT_EQ(firstDifference(fast, ref), "") << across[0].x;
+  }
+}
+
+}  // namespace
