@@ -44,7 +44,7 @@ class RowPlacer {
 
   [[gnu::always_inline]] PointF operator()(double vx, double vy) const {
     const RectF& d = in_.dataRect;
-    const bool gap = std::isnan(vx) || std::isnan(vy) || (logX_ && !(vx > 0.0)) || (logY_ && !(vy > 0.0));
+    const bool gap = !std::isfinite(vx) || !std::isfinite(vy) || (logX_ && !(vx > 0.0)) || (logY_ && !(vy > 0.0));
     if (gap) return PointF{NAN, NAN};
     if (linear_) {
       return PointF{pixelOf(vx, in_.xDomain, d.x, d.width, in_.xAxis.invert),
@@ -62,14 +62,14 @@ class RowPlacer {
 // The rows of each series in drawing order: row order, or stably by x (rows without an x have
 // no place in that order and are left out). Empty for one series in row order: every row, in
 // turn, needs no list.
-std::vector<std::vector<std::uint32_t>> orderedSeriesRows(const SeriesRows& series, const std::vector<double>& x,
+std::vector<std::vector<std::uint32_t>> orderedSeriesRows(const SeriesRows& series, std::span<const double> x,
                                                           bool byX) {
   if (series.count == 1 && !byX) return {};
   std::vector<std::vector<std::uint32_t>> rows(series.count);
   const std::uint32_t n = static_cast<std::uint32_t>(x.size());
   if (series.count == 1) rows[0].reserve(n);  // one series takes every row: no regrowth
   for (std::uint32_t r = 0; r < n; ++r) {
-    if (byX && std::isnan(x[r])) continue;
+    if (byX && !std::isfinite(x[r])) continue;
     rows[series.seriesOfRow.empty() ? 0 : series.seriesOfRow[r]].push_back(r);
   }
   if (byX) {
@@ -114,8 +114,10 @@ std::optional<ResolvedLayer> resolveLine(const LayerResolveInput& in, LayerPreco
 
   const BoundDataset& ds = lineDataset(*b, in.datasets, lp);
   const std::uint32_t n = ds.rowCount;
-  const std::vector<double> x = readWithGaps(ds.fields[b->x], n, lp + ".mapping.x.field");
-  const std::vector<double> y = readWithGaps(ds.fields[b->y], n, lp + ".mapping.y.field");
+  // Non-finite values are gaps wherever these are read.
+  const GappedValues xValues = viewWithGaps(ds.fields[b->x], n, lp + ".mapping.x.field");
+  const GappedValues yValues = viewWithGaps(ds.fields[b->y], n, lp + ".mapping.y.field");
+  const std::span<const double> x = xValues.values, y = yValues.values;
 
   SeriesRows series;
   std::vector<Rgba> colors{stroke};

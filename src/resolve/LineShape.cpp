@@ -33,6 +33,16 @@ std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, con
   return out;
 }
 
+GappedValues viewWithGaps(const DataView& column, std::uint32_t rows, const std::string& path) {
+  if (column.holds<double>() && readsAsNumbers(column.kind) && column.count == rows &&
+      (rows == 0 || column.data != nullptr)) {
+    return {{}, column.elementsAs<double>()};
+  }
+  GappedValues out{readWithGaps(column, rows, path), {}};
+  out.values = out.owned;
+  return out;
+}
+
 std::optional<std::pair<double, double>> finiteRangeOf(const DataView& column, std::uint32_t rows,
                                                        const std::string& path) {
   if (!readsAsNumbers(column.kind)) failResolve("field must be numeric at '" + path + "'");

@@ -23,6 +23,15 @@ StepMode parseStepMode(const std::string& text, const std::string& path);
 // Instants (datetime columns) read as their nanoseconds, as a time axis places them.
 std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, const std::string& path);
 
+// readWithGaps without the copy where the column already holds doubles: `values` then reads
+// the column itself, NaN and infinite values included, so readers take every non-finite value
+// for a gap. The checks and messages are those of readWithGaps.
+struct GappedValues {
+  std::vector<double> owned;
+  std::span<const double> values;
+};
+GappedValues viewWithGaps(const DataView& column, std::uint32_t rows, const std::string& path);
+
 // Smallest and largest finite value, or nothing when there is none.
 std::optional<std::pair<double, double>> finiteRange(std::span<const double> values);
 
