@@ -207,7 +207,7 @@ Args:
         canvas must keep at least one pixel a side and at most 2**27 pixels, and the scaled
         text at most 4096 px: a 20 px title allows scales up to 204.8.
     antialias: draw rectangles, lines and markers with their exact area coverage instead of
-        whole pixels.
+        whole pixels; None (the default) follows the template's figure.antialias.
 
 Returns:
     None.
@@ -227,7 +227,8 @@ Args:
     scale: multiplies the canvas and everything on it (2 gives a HiDPI image). The scaled
         canvas must keep at least one pixel a side and at most 2**27 pixels, and the scaled
         text at most 4096 px: a 20 px title allows scales up to 204.8.
-    antialias: draw rectangles, lines and markers with their exact area coverage.
+    antialias: draw rectangles, lines and markers with their exact area coverage; None (the
+        default) follows the template's figure.antialias.
 
 Returns:
     The PNG image as bytes.
@@ -273,6 +274,22 @@ Example:
 
 inline constexpr const char* kReprPng = R"(The PNG bytes Jupyter shows inline, or None while no default font is set.)";
 
+inline constexpr const char* kReprMimebundle = R"(What Jupyter shows inline: (data, metadata).
+
+The PNG has twice the figure's pixels, anti-aliased, and its metadata gives the figure's own
+width and height, so the notebook shows it at the normal size and sharp on HiDPI screens.
+After set_notebook_hidpi(False) the data hold the _repr_png_ bytes and no metadata.
+None while no default font is set.)";
+
+inline constexpr const char* kSetNotebookHidpi = R"(Choose what notebooks show for a Plot.
+
+Args:
+    enabled: True (the default) shows a 2x anti-aliased image at the figure's size; False
+        shows the plain image of _repr_png_.
+
+Example:
+    >>> _tarquell.set_notebook_hidpi(False))";
+
 inline constexpr const char* kWithDataset = R"(Attach every field a dataset of the template declares, from the columns of a frame.
 
 Each field of the dataset's schema is taken from the frame's column of the same name, as
@@ -297,6 +314,7 @@ Example:
 inline constexpr const char* kAliasSetJsonRaw = "Alias of set_json_raw.";
 inline constexpr const char* kAliasSetDefaultFont = "Alias of set_default_font.";
 inline constexpr const char* kAliasWithData = "Alias of with_data.";
+inline constexpr const char* kAliasSetNotebookHidpi = "Alias of set_notebook_hidpi.";
 inline constexpr const char* kAliasGetCommands = "Alias of get_commands.";
 inline constexpr const char* kAliasWritePng = "Alias of write_png.";
 inline constexpr const char* kAliasToPng = "Alias of to_png.";

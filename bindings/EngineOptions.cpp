@@ -109,6 +109,11 @@ std::optional<std::uint64_t> maxWorkArgument(py::handle value, const char* calle
 
 }  // namespace
 
+std::optional<std::filesystem::path> defaultFontRoot() {
+  const std::lock_guard lock(defaults().mutex);
+  return defaults().fontRoot;
+}
+
 std::optional<std::filesystem::path> fontRootOf(const PyPlot& plot) {
   if (plot.fontRoot) return plot.fontRoot;
   const std::lock_guard lock(defaults().mutex);

@@ -14,6 +14,8 @@ namespace Tarquell {
 
 // The folder the Plot's template fonts are resolved in, if any.
 std::optional<std::filesystem::path> fontRootOf(const PyPlot& plot);
+// The module-wide font root (set_default_font_root), for calls without a Plot.
+std::optional<std::filesystem::path> defaultFontRoot();
 // The most work units one render of the Plot may do, if limited.
 std::optional<std::uint64_t> maxWorkOf(const PyPlot& plot);
 

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string_view>
 
+#include "EngineOptions.h"
 #include "spec/CompileTemplate.h"
 #include "template/CloseMatches.h"
 #include "template/MessageText.h"
+#include "text/ThemeFiles.h"
 
 namespace py = pybind11;
 
@@ -82,7 +84,7 @@ std::vector<std::string> renderErrorNotes(const PyPlot& plot, const std::string&
   std::vector<std::string> notes;
   PlotSpec spec;
   try {
-    spec = compileTemplateToSpec(plot.document);
+    spec = compileTemplateToSpec(plot.document, themeFileReader(fontRootOf(plot)));
   } catch (const std::exception&) {
     return notes;  // the template itself failed: its message says all
   }

@@ -8,8 +8,10 @@
 #include "DataIngestion.h"
 #include "Docstrings.h"
 #include "PlotLock.h"
+#include "EngineOptions.h"
 #include "spec/CompileTemplate.h"
 #include "template/MessageText.h"
+#include "text/ThemeFiles.h"
 
 namespace py = pybind11;
 
@@ -46,7 +48,7 @@ std::vector<std::string> frameColumnNames(py::handle frame) {
 
 // The dataset's schema field names, sorted so that messages do not depend on hashing.
 std::vector<std::string> schemaFields(const PyPlot& plot, const std::string& dataset) {
-  const PlotSpec spec = compileTemplateToSpec(plot.document);  // a broken template reports itself
+  const PlotSpec spec = compileTemplateToSpec(plot.document, themeFileReader(fontRootOf(plot)));  // a broken template reports itself
   std::vector<std::string> declared;
   for (const DatasetSpec& candidate : spec.datasets) {
     if (candidate.name != dataset) {

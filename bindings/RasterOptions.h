@@ -1,5 +1,7 @@
 #pragma once
 // The resolution scale and smoothing of the raster outputs.
+#include <optional>
+
 #include "render/CpuRenderer.h"
 #include "scene/CommandList.h"
 #include "scene/WorkBudget.h"
@@ -8,7 +10,8 @@ namespace Tarquell {
 
 struct RasterOptions {
   double scale = 1.0;      // canvas and everything on it multiplied; 1 draws the list as it is
-  bool antialias = false;  // exact-area edges for rects, lines and markers
+  // Exact-area edges for rects, lines and markers; unset: the template's figure.antialias.
+  std::optional<bool> antialias;
 };
 
 // The canvas of a command list with the options; a bad scale is a ValueError worded for

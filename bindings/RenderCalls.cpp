@@ -19,6 +19,7 @@
 #include "render/CpuRenderer.h"
 #include "render/OutputFile.h"
 #include "render/PngOutput.h"
+#include "render/PngPhys.h"
 #include "template/MessageText.h"
 
 namespace py = pybind11;
@@ -53,7 +54,12 @@ std::vector<std::uint8_t> renderPng(PyPlot& plot, const char* caller, std::vecto
   StbTextEngine* engine = nullptr;
   const CommandList list = renderPlot(plot, caller, warnings, &budget, &engine);
   py::gil_scoped_release release;
-  return encodePng(renderWithOptions(list, *engine, options, caller, &budget));
+  // Recorded only when asked for, so that a plain image keeps its bytes.
+  const PngOptions pngOptions =
+      (list.hints.dpi || options.scale != 1.0)
+          ? withPhys(static_cast<double>(list.hints.dpi.value_or(96)) * options.scale)
+          : PngOptions{};
+  return encodePng(renderWithOptions(list, *engine, options, caller, &budget), pngOptions);
 }
 
 // Whether a path's name promises something other than PNG: an extension other than ".png"
@@ -69,6 +75,18 @@ bool namesOtherFormat(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<bool> antialiasArgument(py::handle value, const char* caller) {
+  if (value.is_none()) return std::nullopt;
+  bool result = false;
+  py::detail::make_caster<bool> caster;
+  if (!caster.load(value, true)) {
+    throw py::type_error(std::string(caller) + "() antialias must be a bool or None, not " +
+                         Py_TYPE(value.ptr())->tp_name);
+  }
+  result = static_cast<bool>(caster);
+  return result;
+}
 
 CommandList renderPlot(PyPlot& plot, const char* caller, std::vector<std::string>& warnings, WorkBudget* budget,
                        StbTextEngine** engineUsed) {
@@ -152,6 +170,54 @@ py::object reprPng(PyPlot& plot) {
     if (!plot.ownEngine && fallbackFontPath() == nullptr) return py::none();
   }
   return toPng(plot, RasterOptions{});
+}
+
+namespace {
+bool notebookHidpi = true;
+}  // namespace
+
+void setNotebookHidpi(bool enabled) { notebookHidpi = enabled; }
+
+py::object reprMimebundle(PyPlot& plot, py::handle include, py::handle exclude) {
+  const auto wanted = [&](const char* mime) {
+    const py::str key(mime);
+    if (!include.is_none() && !py::bool_(include.attr("__contains__")(key))) return false;
+    return exclude.is_none() || !py::bool_(exclude.attr("__contains__")(key));
+  };
+  py::dict data, metadata;
+  {
+    PlotLock lock(plot);
+    if (!plot.ownEngine && fallbackFontPath() == nullptr) return py::none();
+  }
+  if (!wanted("image/png")) return py::make_tuple(data, metadata);
+  if (!notebookHidpi) {
+    data["image/png"] = toPng(plot, RasterOptions{});
+    return py::make_tuple(data, metadata);
+  }
+  // Twice the pixels, smoothed, shown at the figure's own size: sharp on HiDPI screens.
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::string> warnings;
+  std::vector<std::uint8_t> png;
+  {
+    PlotLock lock(plot);
+    WorkBudget budget(maxWorkOf(plot));
+    StbTextEngine* engine = nullptr;
+    const CommandList list = renderPlot(plot, "_repr_mimebundle_", warnings, &budget, &engine);
+    width = list.width;
+    height = list.height;
+    const RasterOptions options{2.0, true};
+    py::gil_scoped_release release;
+    png = encodePng(renderWithOptions(list, *engine, options, "_repr_mimebundle_", &budget),
+                    withPhys(static_cast<double>(list.hints.dpi.value_or(96)) * 2.0));
+  }
+  if (png.empty()) throw std::runtime_error(std::string(kPngWriter) + ": image is too large to encode");
+  data["image/png"] = py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
+  py::dict size;
+  size["width"] = width;
+  size["height"] = height;
+  metadata["image/png"] = size;
+  emitWarnings(warnings);
+  return py::make_tuple(data, metadata);
 }
 
 }  // namespace Tarquell

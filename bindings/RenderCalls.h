@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <pybind11/pybind11.h>
 
 #include <string>
@@ -32,5 +33,15 @@ void writePngTo(PyPlot& plot, pybind11::handle target, const RasterOptions& opti
 pybind11::bytes toPng(PyPlot& plot, const RasterOptions& options);
 // Jupyter's inline image: None while the Plot has no default font and no fallback is set.
 pybind11::object reprPng(PyPlot& plot);
+
+// (data, metadata) for Jupyter: a PNG at twice the figure's pixels, anti-aliased, with the
+// figure's width and height as its display size; the plain _repr_png_ bytes instead after
+// setNotebookHidpi(false). None while no default font is set.
+pybind11::object reprMimebundle(PyPlot& plot, pybind11::handle include, pybind11::handle exclude);
+void setNotebookHidpi(bool enabled);
+
+// The antialias argument of write_png and to_png: None (the template decides) or a bool;
+// TypeError "<caller>() antialias must be a bool or None, not <type>" otherwise.
+std::optional<bool> antialiasArgument(pybind11::handle value, const char* caller);
 
 }  // namespace Tarquell

@@ -13,6 +13,7 @@
 #include "template/UnknownKeys.h"
 #include "text/CountedTextEngine.h"
 #include "text/RegisterFonts.h"
+#include "text/ThemeFiles.h"
 
 namespace Tarquell {
 namespace {
@@ -44,7 +45,7 @@ CommandList runPipeline(const rapidjson::Value& document, const DatasetStore& da
     addDistinct(*warnings, findDuplicateKeys(document), "duplicate template keys");
     addDistinct(*warnings, findUnknownKeys(document), "unknown template keys");
   }
-  const PlotSpec spec = compileTemplateToSpec(document);
+  const PlotSpec spec = compileTemplateToSpec(document, themeFileReader(limits.fontRoot));
   if (warnings) {
     addDistinct(*warnings, findUndeclaredColumns(spec, datasets), "undeclared columns");
     addDistinct(*warnings, findLayersWithoutColumns(spec, datasets), "layers without columns");

@@ -2,11 +2,13 @@
 
 #include <stdexcept>
 
+#include "EngineOptions.h"
 #include "PathArgument.h"
 #include "PythonJson.h"
 #include "template/CompleteJson.h"
 #include "template/MessageText.h"
 #include "template/TemplateFile.h"
+#include "text/ThemeFiles.h"
 #include "text/Utf8Decode.h"
 
 namespace py = pybind11;
@@ -48,7 +50,7 @@ PyPlot loadPlotJson(const std::string& text) { return plotFromText(text, "plot_j
 // Strings of the template may hold sequences that are not UTF-8 (a lone surrogate written as a
 // JSON escape): they come back as U+FFFD, as the PNG draws them.
 std::string completeJson(const std::string& templateJson, bool pretty) {
-  return withReplacementCharacters(getCompleteJson(templateJson, pretty));
+  return withReplacementCharacters(getCompleteJson(templateJson, pretty, themeFileReader(defaultFontRoot())));
 }
 
 }  // namespace Tarquell

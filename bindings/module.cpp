@@ -76,22 +76,27 @@ PYBIND11_MODULE(_tarquell, m, py::multiple_interpreters::not_supported()) {
   plotClass.def("get_commands", &getCommands, doc::kGetCommands);
   plotClass.def("getCommands", &getCommands, doc::kAliasGetCommands);
   // scale and antialias: see RasterOptions.h; the defaults give the plain whole-pixel image.
-  auto writePng = [](PyPlot& plot, py::handle target, double scale, bool antialias) {
-    writePngTo(plot, target, RasterOptions{scale, antialias});
+  // antialias None: the template's figure.antialias.
+  auto writePng = [](PyPlot& plot, py::handle target, double scale, py::handle antialias) {
+    writePngTo(plot, target, RasterOptions{scale, antialiasArgument(antialias, "write_png")});
   };
-  auto toPngCall = [](PyPlot& plot, double scale, bool antialias) {
-    return toPng(plot, RasterOptions{scale, antialias});
+  auto toPngCall = [](PyPlot& plot, double scale, py::handle antialias) {
+    return toPng(plot, RasterOptions{scale, antialiasArgument(antialias, "to_png")});
   };
   plotClass.def("write_png", writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
-                py::arg("antialias") = false, doc::kWritePng);
+                py::arg("antialias") = py::none(), doc::kWritePng);
   plotClass.def("writePng", writePng, py::arg("output_path"), py::kw_only(), py::arg("scale") = 1.0,
-                py::arg("antialias") = false, doc::kAliasWritePng);
-  plotClass.def("to_png", toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false,
+                py::arg("antialias") = py::none(), doc::kAliasWritePng);
+  plotClass.def("to_png", toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = py::none(),
                 doc::kToPng);
-  plotClass.def("toPng", toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = false,
+  plotClass.def("toPng", toPngCall, py::kw_only(), py::arg("scale") = 1.0, py::arg("antialias") = py::none(),
                 doc::kAliasToPng);
   registerSvgCalls(plotClass);
   plotClass.def("_repr_png_", &reprPng, doc::kReprPng);
+  plotClass.def("_repr_mimebundle_", &reprMimebundle, py::arg("include") = py::none(),
+                py::arg("exclude") = py::none(), doc::kReprMimebundle);
+  m.def("set_notebook_hidpi", &setNotebookHidpi, py::arg("enabled"), doc::kSetNotebookHidpi);
+  m.def("setNotebookHidpi", &setNotebookHidpi, py::arg("enabled"), doc::kAliasSetNotebookHidpi);
 
   m.def("plot", [](py::handle path) { return loadPlot(path); }, py::arg("path"), doc::kPlotFunction);
   m.def("plot_json", &loadPlotJson, py::arg("text"), doc::kPlotJson);

@@ -56,6 +56,58 @@ SECTIONS = [
 # Objects written out in a section of their own.
 OWN_SECTION = {"#/properties/figure", "#/properties/layout", "#/$defs/panel/properties/xAxis"}
 SAME_AS_X_AXIS = {"xSecondary", "yAxis", "ySecondary"}
+# The members of config take the keys of the objects they give defaults to.
+CONFIG_KINDS = {
+    "axis": "panels[].xAxis", "axisX": "panels[].xAxis", "axisY": "panels[].xAxis", "text": "figure.title",
+    "title": "figure.title", "panel": "panels[]", "legend": "figure.legends[]",
+    "legendElement": "figure.legends[].legendElements[]", "figure": "figure",
+}
+
+MERGE = """
+## Template-wide defaults: theme and config
+
+`config` gives defaults to every object of a kind; `theme` names a built-in set of such values
+(`"default"`, the plain look, or `"clean"`) or a JSON file holding one (a path ending in `.json`
+or holding a `/`, read like font paths). For each object, lowest first: the built-in default,
+the theme, `config`, the object's own value. Within `config`, `text` lies beneath `title`
+(the figure title), `axis` (title and tick labels), `legendElement` (labels) and `panel`
+(panel title); `axis` lies beneath `axisX` and `axisY`. Objects merge key by key; arrays
+and other values replace. `layer.<type>` holds `style`, `stats` and `config` for every layer of
+that type. `get_complete_json` shows the merged template; property paths still address the
+template's own values, so `plot.set("config.axis.grid", False)` turns off the grid of every
+axis that does not set `grid` itself.
+
+A worked example:
+
+```json
+{
+  "theme": "clean",
+  "config": {"text": {"fontSize": 13}, "axis": {"gridColor": "#eeeeee"}, "axisY": {"grid": false}},
+  "panels": [{"yAxis": {"grid": true}}, {}]
+}
+```
+
+Every text is 13 pixels unless it sets its own size (the clean theme gives the figure title its
+own 20, which `title` would override); both panels' x axes take the grid colour `#eeeeee` over the
+theme's; the second panel's y axis draws no grid (`axisY`), the first one's does (its own value);
+ticks are round on every axis (the theme's `tickMode` "nice").
+
+The clean theme sets: `figure.antialias` and `figure.hideEmptyTitle` true, an empty figure title
+(no placeholder), a white panel with a light border, round ticks ("nice") on every axis, a light
+grid, y axis titles that read upwards beside their tick labels, and compact legends whose boxes
+fit their labels. See docs/themes.md.
+
+## Mapping channels
+
+- `mapping.x`, `mapping.y` (scatter): the fields placed along the x and y axes.
+- `mapping.color` (scatter): a field whose categories (`colorMapping-scatter.type` "bins") pick
+  colours from `values`, or whose numbers (type "contiguous") blend from `minValue` to `maxValue`.
+- `mapping.size` (scatter): a field whose categories pick marker sizes, or whose numbers scale
+  them from `minValue` to `maxValue` pixels.
+- `mapping.label` (scatter): a field whose categories pick marker shapes (`labelMapping-scatter`).
+- `mapping.data` (histogram): the field binned along `axis` "x" or "y".
+- `mapping.color` (histogram): a field whose categories split the bars into side-by-side colours.
+"""
 
 
 def resolve(schema: dict[str, Any], pointer: str) -> Any:
@@ -115,7 +167,13 @@ def rows(schema: dict[str, Any], node: dict[str, Any], prefix: str, pointer: str
         child_pointer = f"{pointer}/properties/{key}"
         name = f"{prefix}{key}"
         if child.get("type") == "object" and "properties" in child:
-            if child_pointer in OWN_SECTION:
+            if pointer == "#/properties/config" and key in CONFIG_KINDS:
+                out.append(f"| `{name}` | object | | | {child.get('description', '')} Keys as `{CONFIG_KINDS[key]}`, "
+                           "without defaults. |")
+            elif pointer == "#/properties/config" and key == "layer":
+                out.append(f"| `{name}` | object | | | {child.get('description', '')} Members `scatter` and "
+                           "`histogram`, each with the `style`, `stats` and `config` of its layer type. |")
+            elif child_pointer in OWN_SECTION:
                 out.append(f"| `{name}` | object | | | {child.get('description', '')} See below. |")
             elif key in SAME_AS_X_AXIS:
                 out.append(f"| `{name}` | object | | | {child.get('description', '')} Keys as xAxis. |")
@@ -139,6 +197,7 @@ def reference(schema: dict[str, Any]) -> str:
             parts.append("Keys left out of the table below have sections of their own.\n")
         parts.append("\n| Key | Type | Default | Values | Meaning |\n|---|---|---|---|---|\n")
         parts.append("\n".join(rows(schema, node, "", pointer)) + "\n")
+    parts.append(MERGE)
     return "".join(parts)
 
 

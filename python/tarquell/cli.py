@@ -277,6 +277,8 @@ def render(args: argparse.Namespace) -> None:
     plot = _tarquell.plot_json(text or "") if from_stdin else _tarquell.plot(str(template))
     if font is not None:
         plot.set_default_font(str(font))
+    if args.theme is not None:
+        plot.set("theme", args.theme)
     for option in args.set:
         set_option(plot, option)
     types = field_types(text)
@@ -285,7 +287,8 @@ def render(args: argparse.Namespace) -> None:
     for option in args.data:
         attach(plot, option, types)
     if suffix == ".png":
-        plot.write_png(str(out), scale=1.0 if args.scale is None else args.scale, antialias=args.antialias)
+        plot.write_png(str(out), scale=1.0 if args.scale is None else args.scale,
+                       antialias=True if args.antialias else None)
     else:
         plot.write_svg(str(out))
 
@@ -321,6 +324,8 @@ def parser() -> argparse.ArgumentParser:
     r.add_argument("--scale", type=_positive_number, help="multiply the PNG's canvas and everything on it")
     r.add_argument("--antialias", action="store_true", help="draw the PNG's shapes with exact area coverage")
     r.add_argument("--font", help="default font file (default: the bundled DejaVu Sans)")
+    r.add_argument("--theme", help='look to render with: "default", "clean" or a JSON file of config values '
+                                   "(default: the template's own)")
     r.add_argument("--strict", action="store_true", help="exit with status 1 when the render warns")
     r.set_defaults(run=render)
     c = commands.add_parser("complete", help="print the template completed with every default")

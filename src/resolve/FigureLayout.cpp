@@ -44,6 +44,7 @@ RectF figureContentRect(const FigureSpec& figure) {
 ResolvedTitle resolveFigureTitle(const FigureSpec& figure, const RectF& content, const ITextEngine* engine) {
   const TextStyle& style = figure.title;
   if (!style.visible) return {};
+  if (figure.hideEmptyTitle && style.text.find_first_not_of(" \t\n\v\f\r") == std::string::npos) return {};
 
   // Without an explicit width a wrapping title wraps at the content width.
   TextStyle measured = style;
@@ -142,6 +143,8 @@ PlotIR resolvePlotIR(const PlotSpec& spec, const BoundIR& bound, const ITextEngi
   }
 
   out.width = figure.width;
+  out.hints.antialias = figure.antialias;
+  if (figure.dpiGiven) out.hints.dpi = figure.dpi;
   out.height = figure.height;
   out.background = background;
   out.title = std::move(title.element);

@@ -13,6 +13,7 @@
 #include "resolve/AxisTicks.h"
 #include "resolve/BinRule.h"
 #include "resolve/FieldAccess.h"
+#include "resolve/HistogramBins.h"
 #include "resolve/LayerResolvers.h"
 #include "resolve/ResolveError.h"
 #include "resolve/Scales.h"
@@ -107,8 +108,8 @@ bool summarizeDoubles(const DataView& column, bool wantSum, std::size_t& n, doub
 template <std::size_t Copies>
 void countRows(const double* values, const std::uint32_t* category, std::size_t begin, std::size_t end,
                const BinRule& rule, std::size_t cells, std::uint64_t* tables) {
-  const std::size_t binCount = std::size_t{rule.last} + 1;
-  const auto cell = [&](std::size_t r) { return (category ? category[r] * binCount : 0) + rule(values[r]); };
+  const std::size_t stride = rule.stride;
+  const auto cell = [&](std::size_t r) { return (category ? category[r] * stride : 0) + rule(values[r]); };
   std::size_t r = begin;
   for (; r + Copies <= end; r += Copies) {
     for (std::size_t k = 0; k < Copies; ++k) ++tables[k * cells + cell(r + k)];
@@ -144,7 +145,7 @@ void countDoubles(std::span<const double> values, const std::uint32_t* category,
 
 HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramBinding& binding,
                                         const std::vector<BoundDataset>& datasets, std::uint32_t panelIndex,
-                                        std::uint32_t layerIndex) {
+                                        std::uint32_t layerIndex, const AxisSpec* dataAxis) {
   const std::string lp = layerPathFor(panelIndex, layerIndex);
   if (binding.datasetIndex >= datasets.size()) {
     throw std::runtime_error("resolvePlotIR: histogram dataset index out of range at " + inQuotes(lp));
@@ -159,14 +160,9 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
     throw std::runtime_error("resolvePlotIR: histogram data field must be numeric at " + inQuotes(dataPath));
   }
   const HistogramConfig& config = layer.histogramConfig;
-  const std::uint32_t binCount = config.binCount;
-  if (binCount == 0) {
-    throw std::runtime_error("resolvePlotIR: histogram binCount must be > 0 at '" + lp + ".config.binCount'");
-  }
-  if (binCount > kMaxHistogramBins) {
-    throw std::runtime_error("resolvePlotIR: histogram binCount exceeds the limit of " +
-                             std::to_string(kMaxHistogramBins) + " at '" + lp + ".config.binCount'");
-  }
+  // The bin count is known before the data are read unless the edges follow a width or integers.
+  const bool countRule = !config.binWidth && !config.discrete;
+  if (countRule) planHistogramBins(config, {0.0, 1.0}, nullptr, lp);
 
   // One pass gives the count, the sum in row order (when a mean line needs it) and the range (what numericFieldRange reports
   // for the same column); the column is read in place, never copied.
@@ -184,7 +180,7 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
 
   HistogramPrecompute out;
   if (n == 0) {
-    out.edges.assign(std::size_t(binCount) + 1, 0.0);
+    out.edges.assign(std::size_t(countRule ? config.binCount : 1) + 1, 0.0);
     return out;
   }
   out.dataRange = std::make_pair(lo, hi);
@@ -192,11 +188,13 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
   out.mean = sum / count;
   out.hasStats = true;
 
-  if (lo == hi) {
-    const double d = std::max(1.0, std::fabs(lo)) * 0.5;
-    lo = lo - d;
-    hi = hi + d;
-  }
+  if (config.discrete) requireIntegerValues(dataColumn, dataPath, layer.histogramMapping.data.field);
+  const HistogramBinPlan plan = planHistogramBins(config, {lo, hi}, dataAxis, lp);
+  const std::uint32_t binCount = plan.count;
+  lo = plan.lo;
+  hi = plan.hi;
+  // The data axis shows whole bins where the edges reach beyond the data.
+  if (plan.explicitEdges) out.dataRange = std::make_pair(lo, hi);
   out.edges.resize(std::size_t(binCount) + 1);
   for (std::size_t i = 0; i <= binCount; ++i) {
     out.edges[i] = (static_cast<double>(i) / static_cast<double>(binCount)) * (hi - lo) + lo;
@@ -224,10 +222,10 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
   }
 
   // Counts of all series in one flat table, series after series (exact: counts stay far below 2^53).
-  const std::size_t cells = seriesCount * binCount;
+  const BinRule rule(lo, hi, binCount, plan.dropOutside);
+  const std::size_t cells = seriesCount * rule.stride;
   std::vector<std::uint64_t> tally;
   {
-    const BinRule rule(lo, hi, binCount);
     const std::uint32_t* cat = category.empty() ? nullptr : category.data();
     if (dataColumn.holds<double>() && dataColumn.data) {
       // The first pass has checked every value.
@@ -235,7 +233,7 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
     } else {
       tally.assign(cells, 0);
       columns::readNumeric(dataColumn, dataPath, [&](std::size_t r, double v) {
-        ++tally[(cat ? cat[r] * std::size_t{binCount} : 0) + rule(v)];
+        ++tally[(cat ? cat[r] * rule.stride : 0) + rule(v)];
       });
     }
   }
@@ -253,8 +251,8 @@ HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramB
   for (std::size_t s = 0; s < seriesCount; ++s) {
     HistogramBinSeries& series = out.bins[s];
     series.category = binding.color ? static_cast<std::int32_t>(s) : -1;
-    series.values.assign(counts.begin() + static_cast<std::ptrdiff_t>(s * binCount),
-                         counts.begin() + static_cast<std::ptrdiff_t>((s + 1) * binCount));
+    const auto seriesStart = counts.begin() + static_cast<std::ptrdiff_t>(s * rule.stride);
+    series.values.assign(seriesStart, seriesStart + binCount);
     std::vector<double>& v = series.values;
     switch (config.valueMode) {
       case HistogramValueMode::count:
@@ -408,15 +406,16 @@ void contributeHistogramDomains(const LayerDomainInput& in, DomainSlots& slots, 
 
   const std::string& layerPath = in.layerPath;
   const LayerSpec& layer = in.layer;
-  HistogramPrecompute pre = precomputeHistogram(layer, *histogram, in.datasets, in.panelIndex, in.layerIndex);
+  const AxisSlot dataSlot = dataOnX ? in.xSlot : in.ySlot;
+  const AxisSlot derivedSlot = dataOnX ? in.ySlot : in.xSlot;
+  HistogramPrecompute pre = precomputeHistogram(layer, *histogram, in.datasets, in.panelIndex, in.layerIndex,
+                                                &axisSpecFor(in.panel, dataSlot));
   if (histogram->datasetIndex >= in.datasets.size()) failResolve("histogram dataset index out of range at '" + layerPath + "'");
   const BoundDataset& dataset = in.datasets[histogram->datasetIndex];
   if (histogram->data >= dataset.fields.size()) {
     failResolve("histogram data field index out of range at '" + layerPath + "'");
   }
   const float padding = layer.histogramConfig.domainPadding;
-  const AxisSlot dataSlot = dataOnX ? in.xSlot : in.ySlot;
-  const AxisSlot derivedSlot = dataOnX ? in.ySlot : in.xSlot;
   // Bins are equal widths in value space; they would be unequal on a log axis.
   if (isLogScale(axisSpecFor(in.panel, dataSlot))) {
     failResolve("histogram data axis cannot use a log scale at '" + axisPathFor(in.panelIndex, dataSlot) + ".scale'");
@@ -449,7 +448,8 @@ std::optional<ResolvedLayer> resolveHistogram(const LayerResolveInput& in, Layer
   if (!binding) return std::nullopt;
   // Every histogram the domain pass saw has its bins; this covers a layer it did not see.
   if (!std::holds_alternative<HistogramPrecompute>(prepared)) {
-    prepared = precomputeHistogram(in.layer, *binding, in.datasets, in.panelIndex, in.layerIndex);
+    const AxisSpec& dataAxis = binding->dataAxis == HistogramDataAxis::x ? in.xAxis : in.yAxis;
+    prepared = precomputeHistogram(in.layer, *binding, in.datasets, in.panelIndex, in.layerIndex, &dataAxis);
   }
   return resolveHistogramLayer(in.layer, in.bound, in.panelIndex, in.layerIndex, *binding, in.xDomain, in.yDomain,
                                in.dataRect, in.xAxis, in.yAxis, std::get<HistogramPrecompute>(prepared));

@@ -30,7 +30,7 @@ struct HistogramPrecompute {
 
 HistogramPrecompute precomputeHistogram(const LayerSpec& layer, const HistogramBinding& binding,
                                         const std::vector<BoundDataset>& datasets, std::uint32_t panelIndex,
-                                        std::uint32_t layerIndex);
+                                        std::uint32_t layerIndex, const AxisSpec* dataAxis = nullptr);
 
 ResolvedLayer resolveHistogramLayer(const LayerSpec& layer, const BoundLayer& bound, std::uint32_t panelIndex,
                                     std::uint32_t layerIndex, const HistogramBinding& binding, AxisDomain xDomain,

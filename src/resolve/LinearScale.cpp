@@ -12,9 +12,10 @@ namespace Tarquell {
 
 namespace {
 
-// A free end moves out to a round step when the axis asks for round ticks.
+// With niceDomain a free end moves out to the enclosing round step. Round ticks alone never
+// widen the domain: they are placed inside it.
 void widenToNiceSteps(AxisDomain& d, const AxisSpec& axis, bool fixedMin, bool fixedMax) {
-  if (axis.tickMode != TickMode::nice) return;
+  if (!axis.niceDomain) return;
   if (const auto scale = niceScale(d.min, d.max, axis.tickCount, fixedMin, fixedMax)) {
     d.min = scale->min;
     d.max = scale->max;
@@ -30,10 +31,16 @@ void checkOrdered(const AxisDomain& d, const std::string& axisPath) {
 AxisDomain linearDataDomain(const AxisSpec& axis, const DataExtent& e, const std::string& axisPath) {
   AxisDomain d;
   if (e.any) {
+    // A nice domain starts from the data's own extent: the round steps are its margin.
+    float loPadding = axis.niceDomain ? 0.0f : e.loPadding;
+    float hiPadding = axis.niceDomain ? 0.0f : e.hiPadding;
     double span = e.hi - e.lo;
-    if (span == 0.0) span = std::max(1.0, std::fabs(e.lo));
-    d.min = axis.min ? static_cast<double>(*axis.min) : e.lo - static_cast<double>(e.loPadding) * span;
-    d.max = axis.max ? static_cast<double>(*axis.max) : static_cast<double>(e.hiPadding) * span + e.hi;
+    if (span == 0.0) {
+      span = std::max(1.0, std::fabs(e.lo));
+      if (axis.niceDomain) loPadding = hiPadding = 0.5f;
+    }
+    d.min = axis.min ? static_cast<double>(*axis.min) : e.lo - static_cast<double>(loPadding) * span;
+    d.max = axis.max ? static_cast<double>(*axis.max) : static_cast<double>(hiPadding) * span + e.hi;
   } else if (axis.min && axis.max) {
     d.min = *axis.min;
     d.max = *axis.max;
@@ -62,6 +69,8 @@ AxisDomain linearDerivedDomain(const AxisSpec& axis, const DerivedExtent& e, con
   d.min = axis.min ? static_cast<double>(*axis.min) : 0.0;
   if (axis.max) {
     d.max = *axis.max;
+  } else if (e.any && axis.niceDomain) {
+    d.max = e.max == 0.0 ? 1.0 : e.max;
   } else if (e.any) {
     const double m = e.max == 0.0 ? 1.0 : std::fabs(e.max);
     d.max = static_cast<double>(e.padding) * m + e.max;

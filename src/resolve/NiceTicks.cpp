@@ -60,8 +60,10 @@ std::optional<NiceScale> niceScale(double lo, double hi, std::uint32_t maxInterv
     for (const double m : kMantissas) {
       const NiceStep step{m, k};
       if (!std::isfinite(m * powerOfTen(k))) return std::nullopt;
-      const auto iLo = floorIndex(lo, step);
-      const auto iHi = ceilIndex(hi, step);
+      // Ticks run from the first multiple at or inside a fixed end (or the one enclosing a
+      // free end) to the last; their intervals are what the target bounds.
+      const auto iLo = fixedMin ? ceilIndex(lo, step) : floorIndex(lo, step);
+      const auto iHi = fixedMax ? floorIndex(hi, step) : ceilIndex(hi, step);
       if (!iLo || !iHi) return std::nullopt;
       if (*iHi - *iLo > static_cast<std::int64_t>(maxIntervals)) continue;
       NiceScale s;
@@ -69,8 +71,8 @@ std::optional<NiceScale> niceScale(double lo, double hi, std::uint32_t maxInterv
       s.min = fixedMin ? lo : niceMultiple(step, *iLo);
       s.max = fixedMax ? hi : niceMultiple(step, *iHi);
       if (!std::isfinite(s.min) || !std::isfinite(s.max)) return std::nullopt;
-      s.first = fixedMin ? *ceilIndex(lo, step) : *iLo;
-      s.last = fixedMax ? *floorIndex(hi, step) : *iHi;
+      s.first = *iLo;
+      s.last = *iHi;
       return s;
     }
   }

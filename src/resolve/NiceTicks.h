@@ -1,6 +1,6 @@
 #pragma once
-// Round tick steps: the smallest step of {1, 2, 2.5, 5} x 10^k that covers a range in at most
-// the target number of intervals, the domain widened to its multiples, and the tick labels.
+// Round tick steps: the smallest step of {1, 2, 2.5, 5} x 10^k whose ticks over a range make at
+// most the target number of intervals, free ends widened to its multiples, and the tick labels.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +22,8 @@ struct NiceScale {
 
 // Empty when no step fits: no intervals wanted, an empty or non-finite range, or a step that
 // would underflow, overflow or lose integer precision. Callers then keep the evenly spaced rule.
-// Fixed ends stay as given; free ends move out to the enclosing multiples.
+// Fixed ends stay as given, with ticks at the multiples inside them; free ends move out to the
+// enclosing multiples, which are ticks too.
 std::optional<NiceScale> niceScale(double lo, double hi, std::uint32_t maxIntervals, bool fixedMin, bool fixedMax);
 
 // The i-th multiple of the step, as the double nearest to the decimal value when 10^|exponent|

@@ -70,6 +70,7 @@ struct PlotIR {
   std::optional<TextElement> title;
   std::vector<ResolvedLegend> legends;
   std::vector<ResolvedPanel> panels;
+  ImageHints hints;
 };
 
 }  // namespace Tarquell

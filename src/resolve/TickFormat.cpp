@@ -1,5 +1,6 @@
 #include "resolve/TickFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -77,6 +78,60 @@ void groupThousands(std::string& digits) {
   digits = std::move(out);
 }
 
+// "{:" [+ or space] [,] [.N] ("%" or "s") "}" at text[i...], i at the '{'. False when the text
+// there is not such a field (it then reads as literal text); `status` tells a field whose
+// precision is over the limit.
+bool readBraceField(std::string_view text, std::size_t& i, TickPattern& p, bool& precisionTooLarge) {
+  std::size_t k = i + 2;
+  TickPattern field;
+  if (k < text.size() && (text[k] == '+' || text[k] == ' ')) {
+    (text[k] == '+' ? field.plus : field.space) = true;
+    ++k;
+  }
+  if (k < text.size() && text[k] == ',') {
+    field.group = true;
+    ++k;
+  }
+  bool tooLarge = false;
+  if (k < text.size() && text[k] == '.') {
+    ++k;
+    const std::size_t digits = k;
+    const std::uint32_t precision = readCount(text, k, kMaxTickLabelPrecision);
+    if (k == digits) return false;
+    tooLarge = precision > kMaxTickLabelPrecision;
+    field.precision = static_cast<int>(tooLarge ? kMaxTickLabelPrecision : precision);
+  }
+  if (k + 1 >= text.size() || (text[k] != '%' && text[k] != 's') || text[k + 1] != '}') return false;
+  field.conversion = text[k];
+  field.prefix = std::move(p.prefix);
+  p = std::move(field);
+  precisionTooLarge = tooLarge;
+  i = k + 2;
+  return true;
+}
+
+// SI prefixes from 10^-24 to 10^24, three decades apart.
+constexpr const char* kSiPrefixes[] = {"y", "z", "a", "f", "p", "n", "\u00b5", "m", "", "k", "M", "G", "T", "P", "E", "Z", "Y"};
+constexpr int kSiUnit = 8;  // index of the empty prefix
+
+// `digits` significant digits (default 3), trailing fraction zeros dropped, with the SI prefix of
+// the value as rounded (999.95k at 4 digits is "1M", not "1000k").
+std::string siText(double value, int precision) {
+  const int digits = precision <= 0 ? (precision == 0 ? 1 : 3) : precision;
+  if (value == 0.0) return "0";
+  const std::string sci = chars(value, std::chars_format::scientific, digits - 1);
+  const std::size_t e = sci.find('e');
+  int x = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), x);
+  int group = x >= 0 ? x / 3 : -((-x + 2) / 3);
+  group = std::clamp(group, -kSiUnit, kSiUnit);
+  const double scaled = value / std::pow(10.0, 3 * group);
+  const int decimals = std::max(0, digits - 1 - (x - 3 * group));
+  std::string body = chars(scaled, std::chars_format::fixed, decimals);
+  stripZeros(body);
+  return body + kSiPrefixes[group + kSiUnit];
+}
+
 }  // namespace
 
 TickPatternParse parseTickPattern(std::string_view text) {
@@ -86,6 +141,22 @@ TickPatternParse parseTickPattern(std::string_view text) {
   std::string literal;
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
+    if (c == '{' && i + 1 < text.size() && text[i + 1] == ':') {
+      TickPattern field;
+      bool tooLarge = false;
+      if (readBraceField(text, i, field, tooLarge)) {
+        if (haveConversion) return result;  // a second conversion
+        if (tooLarge) {
+          result.status = TickPatternStatus::precisionTooLarge;
+          return result;
+        }
+        p = std::move(field);
+        p.prefix = std::move(literal);
+        literal.clear();
+        haveConversion = true;
+        continue;
+      }
+    }
     if (c != '%') {
       literal.push_back(c);
       ++i;
@@ -162,6 +233,12 @@ std::string formatTickPattern(double value, const TickPattern& p) {
     case 'e':
       body = chars(value, std::chars_format::scientific, p.precision < 0 ? 6 : p.precision);
       if (p.alternate) forcePoint(body);
+      break;
+    case '%':
+      body = chars(value * 100.0, std::chars_format::fixed, p.precision < 0 ? 6 : p.precision) + "%";
+      break;
+    case 's':
+      body = siText(value, p.precision);
       break;
     default:
       body = general(value, p.precision, p.alternate);

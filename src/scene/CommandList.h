@@ -1,6 +1,7 @@
 #pragma once
 // The flat, ordered list of drawing operations built from a resolved figure.
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -26,11 +27,18 @@ enum class CommandKind : std::uint8_t {
 
 inline CommandKind commandKind(const DrawCommand& c) { return static_cast<CommandKind>(c.index()); }
 
+// What the figure asks of image outputs when a call does not say otherwise.
+struct ImageHints {
+  bool antialias = false;
+  std::optional<std::uint32_t> dpi;  // set only when the template gives figure.dpi
+};
+
 struct CommandList {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   Rgba background;
   std::vector<DrawCommand> commands;
+  ImageHints hints;
 };
 
 }  // namespace Tarquell

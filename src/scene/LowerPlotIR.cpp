@@ -136,6 +136,7 @@ CommandList lowerPlotIR(PlotIR&& plot) {
   list.width = plot.width;
   list.height = plot.height;
   list.background = plot.background;
+  list.hints = plot.hints;
   list.commands.reserve(commandCount(plot));
   for (ResolvedPanel& panel : plot.panels) lowerPanel(panel, list.commands);
   for (ResolvedLegend& legend : plot.legends) {

@@ -148,9 +148,12 @@ constexpr Description kDescriptions[] = {
     {"", "tickValues", "Explicit tick values (ISO 8601 texts or seconds on time axes); empty means evenly spaced ticks."},
     {"", "tickValueGap", "Space between a tick mark and its label, in pixels."},
     {"", "tickLabelFormat",
-     "Tick label format: \"auto\", or a printf-style pattern with one of %d %i %f %e %g, e.g. \"%.1f%%\"; on time "
+     "Tick label format: \"auto\", a printf-style pattern with one of %d %i %f %e %g, e.g. \"%.1f%%\", or one "
+     "field \"{:.0%}\" (a fraction as a percent: 0.25 gives 25%) or \"{:.2s}\" (SI prefix: 1.2k, 3.4M); on time "
      "axes a date pattern of %Y %m %d %H %M %S %L %b %B %a %j %%, e.g. \"%b %d\"."},
-    {"", "tickMode", "Where ticks go: uniform (evenly spread), nice (round steps) or values (tickValues)."},
+    {"", "tickMode", "Where ticks go: uniform (evenly spread), nice (round steps inside the domain) or values (tickValues)."},
+    {"", "niceDomain",
+     "Whether free axis ends widen the data's unpadded extent to the enclosing round tick step (no padding)."},
     {"", "tickLabel", "Style of the tick labels."},
     {"", "showMinorTicks", "Whether minor ticks are drawn between the major ticks."},
     {"", "minorTickCount", "Minor ticks between two major ticks; at most 100000 per axis in all."},
@@ -246,6 +249,15 @@ constexpr Description kDescriptions[] = {
     {"", "binCount", "Number of bins, at most 100000 (bins x colour categories at most 1000000)."},
     {"", "valueMode", "What the bar heights show."},
     {"", "showEmptyBins", "Whether bins without values are drawn."},
+    {"", "binWidth", "Width of every bin in data units; null: binCount equal bins over the bin range."},
+    {"", "binStart", "Anchor of the bin edges with binWidth: edges at binStart + k x binWidth."},
+    {"", "binRange", "What the bins span: data (the data's extent) or axis (the data axis's min and max; values "
+                     "outside are left out)."},
+    {"", "discrete", "One bin per integer value, centred on it; the values must be integers."},
+    {"figure", "antialias", "Whether PNG output smooths edges when the call does not pass antialias."},
+    {"legends", "from", "Id of a layer whose colour categories become elements (with its marker, or a swatch), before "
+                        "the hand-written ones; empty: none."},
+    {"figure", "hideEmptyTitle", "Whether a figure title without text is left out (and takes no space)."},
     {"", "value", "Field whose values each cell sums or averages."},
     {"", "scheme", "Colour map: viridis, magma, inferno, plasma, cividis, greys, blues, or rdbu (diverging)."},
     {"style", "scale", "How values spread over the colour map: linear, or log (positive values only)."},
@@ -310,6 +322,10 @@ NumberBounds numberBounds(SchemaKey key) {
   if (n == "binCount") {
     b.minimum = 1.0;
     b.maximum = static_cast<double>(kMaxHistogramBins);
+  }
+  if (n == "binWidth") {
+    b.minimum = 0.0;
+    b.exclusiveMinimum = true;
   }
   if (n == "binCountX" || n == "binCountY") {
     b.minimum = 1.0;

@@ -434,6 +434,92 @@ Value layerSchema(const LayerTypeRow& row, Allocator& a) {
   return s;
 }
 
+// A copy of a schema without its "default" members: config values have no defaults of their own.
+Value withoutDefaults(const Value& schema, Allocator& a) {
+  if (schema.IsArray()) {
+    Value out(rapidjson::kArrayType);
+    for (const Value& v : schema.GetArray()) out.PushBack(withoutDefaults(v, a), a);
+    return out;
+  }
+  if (!schema.IsObject()) return Value(schema, a);
+  Value out(rapidjson::kObjectType);
+  for (auto it = schema.MemberBegin(); it != schema.MemberEnd(); ++it) {
+    const std::string_view name(it->name.GetString(), it->name.GetStringLength());
+    if (name == "default") continue;
+    out.AddMember(Value(it->name, a), withoutDefaults(it->value, a), a);
+  }
+  return out;
+}
+
+Value described(Value schema, std::string_view description, Allocator& a) {
+  if (schema.HasMember("description")) schema.RemoveMember("description");
+  add(schema, "description", text(description, a), a);
+  return schema;
+}
+
+// `config` holds, per kind of object, values shaped like that object; `theme` names a built-in
+// theme or a file of such values.
+void addConfigSchema(Value& schema, Allocator& a) {
+  Value& properties = schema["properties"];
+  const Value& defs = schema["$defs"];
+  const Value& panel = defs["panel"]["properties"];
+  const Value& figure = properties["figure"];
+  const Value& title = figure["properties"]["title"];
+  const auto kind = [&](const Value& of, std::string_view description) {
+    return described(withoutDefaults(of, a), description, a);
+  };
+
+  Value kinds(rapidjson::kObjectType);
+  add(kinds, "axis", kind(panel["xAxis"], "Defaults for all four axes of every panel."), a);
+  add(kinds, "axisX", kind(panel["xAxis"], "Defaults for the x axes (primary and secondary); over axis."), a);
+  add(kinds, "axisY", kind(panel["yAxis"], "Defaults for the y axes (primary and secondary); over axis."), a);
+  add(kinds, "text",
+      kind(title, "Defaults for every text style (titles, tick labels, legend and colour-bar labels; the font and "
+           "colour of text layers): font, size, weight, colour."),
+      a);
+  add(kinds, "title", kind(title, "Defaults for the figure title; over text."), a);
+  add(kinds, "panel", kind(defs["panel"], "Defaults for every panel."), a);
+  add(kinds, "legend", kind(defs["legend"], "Defaults for every legend."), a);
+  add(kinds, "legendElement", kind(defs["legendElement"], "Defaults for every legend element; over text."), a);
+  add(kinds, "figure", kind(figure, "Defaults for the figure (what a theme file may set, e.g. antialias)."), a);
+  Value layerTypes(rapidjson::kObjectType);
+  for (const LayerTypeRow& row : kLayerTypes) {
+    const std::string type(row.name);
+    const Value& layer = defs[(type + "Layer").c_str()]["properties"];
+    Value parts(rapidjson::kObjectType);
+    for (const char* part : {"style", "stats", "config"}) {
+      if (layer.HasMember(part)) add(parts, part, withoutDefaults(layer[part], a), a);
+    }
+    add(layerTypes, type,
+        described(closedObject(std::move(parts), a),
+                  "Defaults for the style, stats and config of every " + type + " layer.", a),
+        a);
+  }
+  add(kinds, "layer", described(closedObject(std::move(layerTypes), a), "Defaults per layer type.", a), a);
+  Value config = closedObject(std::move(kinds), a);
+  add(config, "default", Value(rapidjson::kObjectType), a);
+  properties["config"] = described(std::move(config),
+                                   "Template-wide defaults per kind of object, beneath each object's own values and "
+                                   "over the theme's.",
+                                   a);
+
+  Value file(rapidjson::kObjectType);
+  add(file, "type", typeName("string", a), a);
+  add(file, "pattern", text("(\\.[jJ][sS][oO][nN]$)|[/\\\\]", a), a);
+  Value names = withoutDefaults(properties["theme"], a);
+  if (names.HasMember("description")) names.RemoveMember("description");
+  Value anyOf(rapidjson::kArrayType);
+  anyOf.PushBack(names, a).PushBack(file, a);
+  Value theme(rapidjson::kObjectType);
+  add(theme, "type", typeName("string", a), a);
+  add(theme, "anyOf", std::move(anyOf), a);
+  add(theme, "default", text("default", a), a);
+  properties["theme"] = described(std::move(theme),
+                                  "Built-in look: \"default\" or \"clean\", or the path of a JSON file of config "
+                                  "values.",
+                                  a);
+}
+
 }  // namespace
 
 std::string templateSchemaJson() {
@@ -465,6 +551,7 @@ std::string templateSchemaJson() {
   add(defs, "panel", documentSchema(DefaultDocumentId::panel, kPanelContext, "panels", a), a);
   for (const LayerTypeRow& row : kLayerTypes) add(defs, std::string(row.name) + "Layer", layerSchema(row, a), a);
   add(schema, "$defs", std::move(defs), a);
+  addConfigSchema(schema, a);
 
   rapidjson::StringBuffer buffer;
   rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);

@@ -4,9 +4,12 @@
 #include <unordered_set>
 
 #include "spec/CompileParts.h"
+#include "spec/LegendSources.h"
 #include "spec/LayerBlocks.h"
 #include "spec/TemplateEnumParsers.h"
 #include "template/MessageText.h"
+#include "template/TemplateConfig.h"
+#include "template/Themes.h"
 
 namespace Tarquell {
 
@@ -39,6 +42,7 @@ LegendElementSpec compileLegendElement(const TemplateNode& q) {
 LegendSpec compileLegend(const TemplateNode& p) {
   LegendSpec legend;
   readString(p, "id", legend.id);
+  readString(p, "from", legend.from);
   readBool(p, "visible", legend.visible);
   readBool(p, "overlay", legend.overlay);
   readEnum(p, "placement", legend.placement, parseLegendPlacement);
@@ -79,10 +83,13 @@ void compileFigure(const TemplateNode& root, FigureSpec& figure) {
     readUint32(*f, "width", figure.width);
     readUint32(*f, "height", figure.height);
     readUint32(*f, "dpi", figure.dpi);
+    figure.dpiGiven = figure.dpiGiven || findMember(*f->value, "dpi") != nullptr;
     readString(*f, "background", figure.background);
     readPadding(*f, "padding", figure.padding);
     readTextStyle(*f, "title", figure.title);
     readEnum(*f, "titlePlacement", figure.titlePlacement, parseFigureTitlePlacement);
+    readBool(*f, "antialias", figure.antialias);
+    readBool(*f, "hideEmptyTitle", figure.hideEmptyTitle);
     legends = readArray(*f, "legends");
   }
   if (legends && legends->value->Size() > 0) {
@@ -209,6 +216,7 @@ void readAxis(const TemplateNode& panel, std::string_view key, AxisSpec& axis) {
   std::string tickMode;
   readString(a, "tickMode", tickMode);
   if (findMember(*a.value, "tickMode")) axis.tickMode = parseTickModeAt(tickMode, childPath(a.path, "tickMode"));
+  readBool(a, "niceDomain", axis.niceDomain);
   readNumber(a, "tickValueGap", axis.tickValueGap);
   readString(a, "tickLabelFormat", axis.tickLabelFormat);
   readBool(a, "showMinorTicks", axis.showMinorTicks);
@@ -248,10 +256,59 @@ PanelSpec compilePanel(const TemplateNode& p) {
   return panel;
 }
 
+// Config values are read as the objects they give defaults to would be, so that a value of the
+// wrong type is reported at its own path under `config` (or `theme`, for a theme file).
+void checkConfigValues(const TemplateNode& config) {
+  requireObject(config);
+  AxisSpec axis;
+  for (const char* kind : {"axis", "axisX", "axisY"}) readAxis(config, kind, axis);
+  TextStyle text;
+  readTextStyle(config, "text", text);
+  readTextStyle(config, "title", text);
+  if (auto panel = readObject(config, "panel")) compilePanel(*panel);
+  if (auto legend = readObject(config, "legend")) compileLegend(*legend);
+  if (auto element = readObject(config, "legendElement")) compileLegendElement(*element);
+  FigureSpec figure;
+  compileFigure(config, figure);
+  if (auto layers = readObject(config, "layer")) {
+    for (auto it = layers->value->MemberBegin(); it != layers->value->MemberEnd(); ++it) {
+      const TemplateNode forType{&it->value, childPath(layers->path, {it->name.GetString(), it->name.GetStringLength()})};
+      requireObject(forType);
+      // Read as a layer of that type holding these blocks.
+      rapidjson::Document layer(rapidjson::kObjectType);
+      layer.AddMember("type", rapidjson::Value(it->name, layer.GetAllocator()), layer.GetAllocator());
+      for (const char* part : {"style", "stats", "config"}) {
+        if (const rapidjson::Value* v = findMember(*forType.value, part)) {
+          layer.AddMember(rapidjson::StringRef(part), rapidjson::Value(*v, layer.GetAllocator()), layer.GetAllocator());
+        }
+      }
+      compileLayer(TemplateNode{&layer, forType.path});
+    }
+  }
+}
+
+PlotSpec compileMerged(const rapidjson::Value& root);
+
 }  // namespace
 
-PlotSpec compileTemplateToSpec(const rapidjson::Value& root) {
+PlotSpec compileTemplateToSpec(const rapidjson::Value& root, const ThemeFileReader& readThemeFile) {
   if (!root.IsObject()) throwCompileError("template root must be a JSON object");
+  const bool sources = usesLegendSources(root);
+  if (!usesTemplateConfig(root) && !sources) return compileMerged(root);
+  if (!usesTemplateConfig(root)) return compileMerged(expandLegendSources(root, root));
+  const rapidjson::Document theme = themeConfig(root, "compileTemplateToSpec", readThemeFile);
+  checkConfigValues(TemplateNode{&theme, "theme"});
+  if (const rapidjson::Value* config = findMember(root, "config")) checkConfigValues(TemplateNode{config, "config"});
+  if (!sources) return compileMerged(applyTemplateConfig(root, theme));
+  // Generated elements show their layers with the config's defaults and take the config's
+  // legend element defaults like hand-written ones.
+  const rapidjson::Document layers = applyTemplateConfig(root, theme);
+  return compileMerged(applyTemplateConfig(expandLegendSources(root, layers), theme));
+}
+
+namespace {
+
+PlotSpec compileMerged(const rapidjson::Value& root) {
   const TemplateNode node{&root, std::string()};
   PlotSpec spec;
 
@@ -284,4 +341,5 @@ PlotSpec compileTemplateToSpec(const rapidjson::Value& root) {
   return spec;
 }
 
+}  // namespace
 }  // namespace Tarquell

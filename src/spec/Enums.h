@@ -23,6 +23,8 @@ enum class HistogramDataAxis : std::uint8_t { x = 0, y = 1 };
 enum class FieldType : std::uint8_t { number = 0, string = 1, boolean = 2, datetime = 3 };
 // How an axis places its ticks: evenly along the axis, at round steps, or at listed values.
 enum class TickMode : std::uint8_t { uniform = 0, nice = 1, values = 2 };
+// What a histogram's bins span: the data's extent or the data axis's min and max.
+enum class HistogramBinRange : std::uint8_t { data = 0, axis = 1 };
 
 // Continuous colour maps: five perceptually uniform ramps, two sequential and one diverging.
 enum class ColorScheme : std::uint8_t {

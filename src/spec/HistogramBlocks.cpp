@@ -41,6 +41,14 @@ void compileHistogramBlocks(const TemplateNode& layer, LayerSpec& target) {
     readEnum(*c, "valueMode", config.valueMode, parseHistogramValueMode);
     readBool(*c, "showEmptyBins", config.showEmptyBins);
     readNumber(*c, "domainPadding", config.domainPadding);
+    readOptionalNumber(*c, "binWidth", config.binWidth);
+    readNumber(*c, "binStart", config.binStart);
+    std::string binRange;
+    readString(*c, "binRange", binRange);
+    if (findMember(*c->value, "binRange")) {
+      config.binRange = parseHistogramBinRangeAt(binRange, childPath(c->path, "binRange"));
+    }
+    readBool(*c, "discrete", config.discrete);
   }
 }
 

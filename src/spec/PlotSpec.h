@@ -103,6 +103,7 @@ struct LegendSpec {
   float gap = 12.0f;
   BoxSpec box;
   std::vector<LegendElementSpec> legendElements;
+  std::string from;  // the id of the layer whose colour categories the elements were made from
   std::string kind = "elements";  // or "colorBar"
   ColorBarSpec colorBar;
 };
@@ -116,6 +117,9 @@ struct FigureSpec {
   TextStyle title = TextStyle::figureTitle();
   FigureTitlePlacement titlePlacement = FigureTitlePlacement::center;
   std::vector<LegendSpec> legends;
+  bool dpiGiven = false;        // the template sets dpi: PNG output records it
+  bool antialias = false;       // what PNG output uses when the call does not say
+  bool hideEmptyTitle = false;  // a title without text then takes no space
 };
 
 struct LayoutSpec {
@@ -154,6 +158,7 @@ struct AxisSpec {
   float tickLength = 6.0f;
   std::uint32_t tickCount = 5;
   TickMode tickMode = TickMode::uniform;
+  bool niceDomain = false;  // free ends of the unpadded data extent widen to round steps
   std::vector<double> tickValues;
   float tickValueGap = 2.0f;
   std::string tickLabelFormat = "auto";
@@ -263,6 +268,10 @@ struct HistogramConfig {
   HistogramValueMode valueMode = HistogramValueMode::count;
   bool showEmptyBins = false;
   float domainPadding = 0.05f;
+  std::optional<double> binWidth;  // set: edges at binStart + k x binWidth instead of binCount bins
+  double binStart = 0.0;
+  HistogramBinRange binRange = HistogramBinRange::data;
+  bool discrete = false;  // one bin per integer value, centred on it
 };
 
 // The series of a line or area layer: one per distinct value of the field, coloured by the

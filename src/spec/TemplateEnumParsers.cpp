@@ -32,6 +32,11 @@ constexpr FieldType kFieldTypeValues[] = {FieldType::number, FieldType::number, 
 constexpr std::string_view kTickModes[] = {"uniform", "nice", "values"};
 constexpr TickMode kTickModeValues[] = {TickMode::uniform, TickMode::nice, TickMode::values};
 
+constexpr std::string_view kBinRanges[] = {"data", "axis"};
+constexpr HistogramBinRange kBinRangeValues[] = {HistogramBinRange::data, HistogramBinRange::axis};
+constexpr std::string_view kThemes[] = {"default", "clean"};
+
+static_assert(std::size(kBinRanges) == std::size(kBinRangeValues));
 static_assert(std::size(kAxisRoles) == std::size(kAxisRoleValues));
 static_assert(std::size(kTickModes) == std::size(kTickModeValues));
 static_assert(std::size(kDataAxes) == std::size(kDataAxisValues));
@@ -41,6 +46,9 @@ constexpr EnumVocabulary kAxisRoleVocabulary{"axis role", TextFolding::trimLower
 constexpr EnumVocabulary kDataAxisVocabulary{"histogram data axis", TextFolding::trimLower, false, kDataAxes};
 constexpr EnumVocabulary kFieldTypeVocabulary{"dataset field type", TextFolding::trimLower, false, kFieldTypes};
 constexpr EnumVocabulary kTickModeVocabulary{"tick mode", TextFolding::trimLower, false, kTickModes};
+constexpr EnumVocabulary kBinRangeVocabulary{"histogram bin range", TextFolding::trimLower, false, kBinRanges};
+// Themes are looked up in the template document; the vocabulary describes them.
+constexpr EnumVocabulary kThemeVocabulary{"theme", TextFolding::trimLower, false, kThemes};
 
 // The value at the position of the first spelling equal to the trimmed, lower-cased text.
 template <typename E, std::size_t N>
@@ -69,8 +77,12 @@ FieldType parseFieldTypeAt(std::string_view text, std::string_view path) {
 
 std::span<const EnumVocabulary> compilerEnumVocabularies() {
   static constexpr EnumVocabulary vocabularies[] = {kAxisRoleVocabulary, kDataAxisVocabulary, kFieldTypeVocabulary,
-                                                     kTickModeVocabulary};
+                                                     kTickModeVocabulary, kBinRangeVocabulary, kThemeVocabulary};
   return vocabularies;
+}
+
+HistogramBinRange parseHistogramBinRangeAt(std::string_view text, std::string_view path) {
+  return lookUpAt(text, path, kBinRangeVocabulary, kBinRangeValues);
 }
 
 TickMode parseTickModeAt(std::string_view text, std::string_view path) {

@@ -13,6 +13,7 @@ AxisRole parseAxisRoleAt(std::string_view text, std::string_view path);
 HistogramDataAxis parseHistogramDataAxisAt(std::string_view text, std::string_view path);
 FieldType parseFieldTypeAt(std::string_view text, std::string_view path);
 TickMode parseTickModeAt(std::string_view text, std::string_view path);
+HistogramBinRange parseHistogramBinRangeAt(std::string_view text, std::string_view path);
 
 // The vocabularies of the parsers above (TextFolding::trimLower, the empty text refused).
 std::span<const EnumVocabulary> compilerEnumVocabularies();

@@ -127,6 +127,13 @@ void readNumber(const TemplateNode& parent, std::string_view key, float& target)
   }
 }
 
+void readNumber(const TemplateNode& parent, std::string_view key, double& target) {
+  if (const rapidjson::Value* v =
+          findTyped(parent, key, [](const rapidjson::Value& x) { return x.IsNumber(); }, "must be a number")) {
+    target = v->GetDouble();
+  }
+}
+
 void readUint32(const TemplateNode& parent, std::string_view key, std::uint32_t& target) {
   if (auto u = readUnsigned(parent, key, std::numeric_limits<std::uint32_t>::max(), "is out of uint32 range")) {
     target = static_cast<std::uint32_t>(*u);

@@ -38,6 +38,7 @@ std::optional<TemplateNode> readArray(const TemplateNode& parent, std::string_vi
 void readBool(const TemplateNode& parent, std::string_view key, bool& target);
 void readString(const TemplateNode& parent, std::string_view key, std::string& target);
 void readNumber(const TemplateNode& parent, std::string_view key, float& target);
+void readNumber(const TemplateNode& parent, std::string_view key, double& target);
 void readUint32(const TemplateNode& parent, std::string_view key, std::uint32_t& target);
 void readUint16(const TemplateNode& parent, std::string_view key, std::uint16_t& target);
 void readInt32(const TemplateNode& parent, std::string_view key, std::int32_t& target);

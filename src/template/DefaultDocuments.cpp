@@ -40,7 +40,7 @@ namespace {
   R"({"visible":)" visible R"(,"axisLineVisible":true,"tickLineVisible":true,"titlePosition":"center",)" \
   R"("title":)" title R"(,"scale":"linear","min":null,"max":null,"invert":false,"grid":true,)"   \
   R"("gridColor":"#e0e0e0","gridWidth":1,"lineColor":"#666666","lineWidth":1,)"                 \
-  R"("tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","tickValues":[],)" \
+  R"("tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","niceDomain":false,"tickValues":[],)" \
   R"("tickValueGap":2.0,"tickLabelFormat":"auto","tickLabel":)" TQ_TICK_LABEL                    \
   R"(,"showMinorTicks":false,"minorTickCount":0,"timeZone":"UTC"})"
 
@@ -48,13 +48,13 @@ constexpr std::string_view kMaster =
     R"({"version":"2.0","fonts":[],)"
     R"("figure":{"width":1200,"height":800,"dpi":96,"background":"#ffffff",)"
     R"("padding":{"left":24,"right":24,"top":24,"bottom":24},)"
-    R"("title":)" TQ_FIGURE_TITLE R"(,"titlePlacement":"center","legends":[]},)"
-    R"("datasets":[],"layout":{"rows":1,"cols":1,"gap":16},"panels":[]})";
+    R"("title":)" TQ_FIGURE_TITLE R"(,"titlePlacement":"center","legends":[],"antialias":false,"hideEmptyTitle":false},)"
+    R"("datasets":[],"layout":{"rows":1,"cols":1,"gap":16},"panels":[],"theme":"default","config":{}})";
 
 constexpr std::string_view kLegend =
     R"({"id":"legend_1","visible":false,"overlay":true,"placement":"top","background":"#ffffff",)"
     R"("borderColor":"#cccccc","borderWidth":0,"padding":{"left":8,"right":8,"top":8,"bottom":8},)"
-    R"("gap":12,"box":{"x":null,"y":null,"width":null,"height":null},"legendElements":[],"kind":"elements",)"
+    R"("gap":12,"box":{"x":null,"y":null,"width":null,"height":null},"legendElements":[],"from":"","kind":"elements",)"
     R"("colorBar":{"layer":"","scheme":"viridis","scale":"linear","reverse":false,"midpoint":null,"domain":[],)"
     R"("length":200,"thickness":16,"tickCount":5,"tickLength":4,"tickLabelFormat":"auto","tickLabel":)" TQ_TICK_LABEL
     R"(}})";
@@ -109,7 +109,8 @@ constexpr std::string_view kHistogramStats =
     R"("showMedianLine":false,"medianLineColor":"#33aa66","medianLineWidth":2.0})";
 
 constexpr std::string_view kHistogramConfig =
-    R"({"binCount":20,"valueMode":"count","showEmptyBins":false,"domainPadding":0.05})";
+    R"({"binCount":20,"valueMode":"count","showEmptyBins":false,"domainPadding":0.05,)"
+    R"("binWidth":null,"binStart":0.0,"binRange":"data","discrete":false})";
 
 constexpr std::string_view kHeatmapMapping = R"({"x":{"field":""},"y":{"field":""},"value":{"field":""}})";
 

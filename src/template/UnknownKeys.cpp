@@ -28,8 +28,40 @@ bool isTextBlock(const Value& defaults) { return defaults.HasMember("fontFamily"
 constexpr std::string_view kFontEntryKeys = R"({"family":null,"path":null,"weight":null,"style":null})";
 constexpr std::string_view kDatasetEntryKeys = R"({"name":null,"schema":null,"missing":null})";
 
+// The keys `config` may hold: each kind takes the keys of the objects it gives defaults to.
+rapidjson::Document configKeys(const DefaultDocuments& d) {
+  using Id = DefaultDocumentId;
+  rapidjson::Document config(rapidjson::kObjectType);
+  JsonAllocator& a = config.GetAllocator();
+  const auto add = [&](Value& object, const char* key, const Value& known) {
+    object.AddMember(Value(key, a), Value(known, a), a);
+  };
+  const Value& panel = d[Id::panel];
+  const Value& figure = d[Id::master]["figure"];
+  add(config, "axis", panel["xAxis"]);
+  add(config, "axisX", panel["xAxis"]);
+  add(config, "axisY", panel["yAxis"]);
+  add(config, "text", figure["title"]);
+  add(config, "title", figure["title"]);
+  add(config, "panel", panel);
+  add(config, "legend", d[Id::legend]);
+  add(config, "legendElement", d[Id::legendElement]);
+  add(config, "figure", figure);
+  Value layer(rapidjson::kObjectType);
+  for (const bool scatter : {true, false}) {
+    Value parts(rapidjson::kObjectType);
+    add(parts, "style", d[scatter ? Id::scatterStyle : Id::histogramStyle]);
+    add(parts, "stats", d[scatter ? Id::scatterStats : Id::histogramStats]);
+    add(parts, "config", d[scatter ? Id::scatterConfig : Id::histogramConfig]);
+    layer.AddMember(Value(scatter ? "scatter" : "histogram", a), parts, a);
+  }
+  config.AddMember("layer", layer, a);
+  return config;
+}
+
 struct KnownKeys {
   DefaultDocuments defaults = parseDefaultDocuments();
+  rapidjson::Document config = configKeys(defaults);
   rapidjson::Document fontEntry = parseJson(kFontEntryKeys, JsonSource{"findUnknownKeys", "font entry keys", false});
   rapidjson::Document datasetEntry =
       parseJson(kDatasetEntryKeys, JsonSource{"findUnknownKeys", "dataset entry keys", false});
@@ -57,7 +89,7 @@ class Walker {
       const std::string_view key = keyOf(it->name);
       if (path.empty() && key == "$schema") continue;
       const std::string at = path.empty() ? std::string(key) : path + "." + std::string(key);
-      const Value* known = knownValue(defaults, key, layer);
+      const Value* known = path.empty() && key == "config" ? &known_.config : knownValue(defaults, key, layer);
       if (known == nullptr) {
         if (!isKnownTextKey(defaults, key)) report(at, key, defaults);
         continue;

@@ -31,9 +31,12 @@ def render(make_plot, t, x=(2.0, 7.0, 12.0), y=(5.0, 5.0, 5.0)):
 @pytest.mark.parametrize(
     "panel, x, y, labels",
     [
-        # Padded 1.5 .. 12.5 and 4.75 .. 5.25 become round steps.
+        # Round steps inside the padded 1.5 .. 12.5 and 4.75 .. 5.25.
         ({"xAxis": {"tickMode": "nice"}, "yAxis": {"tickMode": " NICE "}}, (2, 7, 12), (5, 5, 5),
-         ["0", "5", "10", "15", "4.6", "4.8", "5", "5.2", "5.4"]),
+         ["2", "4", "6", "8", "10", "12", "4.8", "4.9", "5", "5.1", "5.2"]),
+        # niceDomain widens the unpadded 2 .. 12 and the zero span around 5 to round steps instead.
+        ({"xAxis": {"tickMode": "nice", "niceDomain": True}, "yAxis": {"tickMode": "nice", "niceDomain": True}},
+         (2, 7, 12), (5, 5, 5), ["2", "4", "6", "8", "10", "12", "2", "4", "6", "8"]),
         ({"xAxis": {"tickMode": "values", "tickValues": [12, 3, 3, 100, 7.5, -50]},
           "yAxis": {"tickMode": "values", "tickValues": []}}, (2, 7, 12), (5, 5, 5), ["3", "7.5", "12"]),
         ({"xAxis": {"scale": "log", "tickCount": 6}, "yAxis": {"scale": "Log", "tickCount": 2}}, (0.02, 30000), (1, 1e6),
@@ -84,7 +87,10 @@ def test_histogram_count_axes(make_plot):
     ones = [1.0] * len(values)
     nice = render(make_plot, template({"yAxis": {"tickMode": "nice", "minorTickCount": 1, "showMinorTicks": True}},
                                       [layer]), values, ones)
-    assert texts(nice)[5:-3] == ["0", "10", "20", "30", "40"]  # 38.85 widened; the minimum stays 0
+    assert texts(nice)[5:-3] == ["0", "10", "20", "30"]  # inside 0 .. 38.85
+    nice_domain = render(make_plot, template({"yAxis": {"tickMode": "nice", "niceDomain": True}}, [layer]), values,
+                         ones)
+    assert texts(nice_domain)[5:-3] == ["0", "10", "20", "30", "40"]  # 37 widened to the step; the minimum stays 0
     log = render(make_plot, template({"yAxis": {"scale": "log", "tickLabelFormat": "%g"}}, [layer]), values, ones)
     assert texts(log)[5:-3] == ["1", "10"]
     horizontal = render(make_plot, template({"xAxis": {"scale": "log"}}, [dict(layer, mapping={
@@ -107,7 +113,7 @@ def test_secondary_axes_and_a_panel_grid(make_plot):
     # its log y axis holds no power of ten between 4.95 and 6.05, so it shows no major tick.
     assert texts(plot) == (["-39.5", "232.75", "505", "777.25", "1049.5", "4.95", "5.225", "5.5", "5.775", "6.05",
                             "10", "100", "1000", "5", "6", "X", "Y", "X", "Y"]
-                           + ["-500.0", "0.0", "500.0", "1000.0", "1500.0", "X", "Y", "Untitled Plot"])
+                           + ["0.0", "200.0", "400.0", "600.0", "800.0", "1000.0", "X", "Y", "Untitled Plot"])
 
 
 @pytest.mark.parametrize(

@@ -102,6 +102,19 @@ def test_svg_output_is_the_plot_svg(template, tmp_path):
     assert (tmp_path / "t.svg").read_text() == expected
 
 
+def test_theme_option_renders_as_the_template_with_that_theme(tmp_path):
+    examples = tarquell.examples_path()
+    template = examples / "first_chart.json"
+    result = run("render", template, *data_options(template, examples / "data"), "--theme", "clean",
+                 "-o", tmp_path / "out.png")
+    assert (result.returncode, result.stderr) == (0, "")
+    assert (tmp_path / "out.png").read_bytes() == (GOLDEN / "first_chart_clean.png").read_bytes()
+    result = run("render", template, *data_options(template, examples / "data"), "--theme", "fancy",
+                 "-o", tmp_path / "out.png")
+    assert (result.returncode, result.stderr.strip()) == (
+        1, "tarquell: error: compileTemplateToSpec: unsupported theme 'fancy' at 'theme'")
+
+
 def test_output_defaults_to_the_template_name(template, tmp_path):
     write_sources(tmp_path)
     result = run("render", "t", "-d", "d.x=x.npy", "-d", "d.y=t.parquet", "-d", "d.kind=t.parquet", cwd=tmp_path)

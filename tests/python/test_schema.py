@@ -60,6 +60,8 @@ def schema_node(schema, node, value):
 def default_pairs(schema, node, value, path):
     """(path, schema default, completed value) for every key, both ways."""
     node = schema_node(schema, node, value)
+    if path == ".config":
+        return  # defaults of other objects, with none of its own: its schema is checked on its own
     if isinstance(value, dict) and "properties" in node:
         # Keys without a default are those the engine reads although the defaults leave them out.
         optional = {k for k, v in node["properties"].items() if "default" not in v and "properties" not in v}
@@ -178,6 +180,34 @@ WRONG = [
      (RuntimeError, "resolvePlotIR: 'figure.legends[0].legendElements[0].iconSize' must be non-negative")),
     ({"layout": {"rows": 10001}},
      (RuntimeError, "resolvePlotIR: layout rows x cols exceeds the limit of 10000 at 'layout'")),
+    ({"theme": "fancy"}, (RuntimeError, "compileTemplateToSpec: unsupported theme 'fancy' at 'theme'")),
+    ({"theme": 2}, (RuntimeError, "compileTemplateToSpec: 'theme' must be a string")),
+    ({"config": 5}, (RuntimeError, "compileTemplateToSpec: 'config' must be an object")),
+    ({"config": {"axis": []}}, (RuntimeError, "compileTemplateToSpec: 'config.axis' must be an object")),
+    ({"config": {"axis": {"grid": 1}}}, (RuntimeError, "compileTemplateToSpec: 'config.axis.grid' must be a boolean")),
+    ({"config": {"text": {"fontSize": "big"}}},
+     (RuntimeError, "compileTemplateToSpec: 'config.text.fontSize' must be a number")),
+    ({"config": {"layer": {"histogram": {"config": {"binRange": "all"}}}}},
+     (RuntimeError, "compileTemplateToSpec: unsupported histogram bin range 'all' at "
+                    "'config.layer.histogram.config.binRange'")),
+    ({"config": {"axiss": {"grid": False}}},
+     (_tarquell.TarquellWarning, "unknown template key 'config.axiss'; did you mean 'axis', 'axisY' or 'axisX'?")),
+    ({"config": {"layer": {"scatter": {"style": {"markersize": 3}}}}},
+     (_tarquell.TarquellWarning, "unknown template key 'config.layer.scatter.style.markersize'; "
+                                 "did you mean 'markerSize' or 'markerShape'?")),
+    ({"panels": [{"xAxis": {"niceDomain": "yes"}}]},
+     (RuntimeError, "compileTemplateToSpec: 'panels[0].xAxis.niceDomain' must be a boolean")),
+    ({"figure": {"antialias": 1}}, (RuntimeError, "compileTemplateToSpec: 'figure.antialias' must be a boolean")),
+    (histogram_layer(config={"binWidth": 0}),
+     (RuntimeError, "resolvePlotIR: histogram binWidth must be a finite number > 0 at "
+                    "'panels[0].layers[0].config.binWidth'")),
+    (histogram_layer(config={"binWidth": -2.5}),
+     (RuntimeError, "resolvePlotIR: histogram binWidth must be a finite number > 0 at "
+                    "'panels[0].layers[0].config.binWidth'")),
+    (histogram_layer(config={"binStart": None}),
+     (RuntimeError, "compileTemplateToSpec: 'panels[0].layers[0].config.binStart' must be a number")),
+    (histogram_layer(config={"discrete": "yes"}),
+     (RuntimeError, "compileTemplateToSpec: 'panels[0].layers[0].config.discrete' must be a boolean")),
 ]
 
 
@@ -210,6 +240,14 @@ FOLDED = [
     {"datasets": [{"name": "d", "schema": {"x": " Integer ", "y": "DOUBLE"}}]},
     {"panels": [{"xAxis": {"scale": "LINEAR", "tickLabelFormat": "", "title": {"fontWeight": 300}}}]},
     {"$schema": "https://example.org/template.schema.json"},
+    {"theme": " CLEAN "},
+    {"config": {"axis": {"tickMode": "nice", "niceDomain": True}, "axisY": {"title": {"orientation": "vertical"
+                                                                                               "CounterClockwise"}},
+                "text": {"fontSize": 11}, "title": {"text": ""}, "figure": {"antialias": True},
+                "legend": {"gap": 4}, "legendElement": {"iconSize": 10}, "panel": {"background": "#ffffff"},
+                "layer": {"scatter": {"style": {"markerSize": 5}}, "histogram": {"config": {"binCount": 5}}}}},
+    histogram_layer(config={"binWidth": 0.5, "binStart": 0.25, "binRange": " Axis", "discrete": False}),
+    {"panels": [{"xAxis": {"tickLabelFormat": "{:.0%}"}, "yAxis": {"tickLabelFormat": "{:.2s}"}}]},
 ]
 
 

@@ -121,7 +121,10 @@ def test_headers_sent_a_byte_at_a_time_are_cut_off(sent_first):
                 break
             readable, _, _ = select.select([slow], [], [], 0.5)
             if readable:
-                closed = slow.recv(1024) == b""
+                try:
+                    closed = slow.recv(1024) == b""
+                except ConnectionResetError:
+                    closed = True
                 break
         assert closed
         assert 1.5 <= time.monotonic() - started < 6

@@ -31,13 +31,14 @@ COMPLETE_EMPTY = (
     '"box":{"x":null,"y":null,"width":null,"height":40}},'
     '"iconShape":"square","iconColor":"#0d37f0ff","iconSize":24,"iconLineWidth":2,"iconDash":[],'
     '"iconStrokeColor":"#00000000","iconStrokeWidth":0,"labelGap":12,'
-    '"iconBox":{"x":null,"y":null,"width":null,"height":null}}],"kind":"elements",'
+    '"iconBox":{"x":null,"y":null,"width":null,"height":null}}],"from":"","kind":"elements",'
     '"colorBar":{"layer":"","scheme":"viridis","scale":"linear","reverse":false,"midpoint":null,"domain":[],'
     '"length":200,"thickness":16,"tickCount":5,"tickLength":4,"tickLabelFormat":"auto",'
     '"tickLabel":{"visible":true,"text":"","fontFamily":"Default","fontSize":12,"fontWeight":400,'
     '"fontStyle":"normal","color":"#333333","overflow":"clip","clip":true,"hAlign":"left","vAlign":"top",'
     '"orientation":"horizontal","wrapMode":"none","widthMode":"auto","heightMode":"auto",'
-    '"box":{"x":null,"y":null,"width":null,"height":null}}}}]},'
+    '"box":{"x":null,"y":null,"width":null,"height":null}}}}],'
+    '"antialias":false,"hideEmptyTitle":false},'
     '"datasets":[],"layout":{"rows":1,"cols":1,"gap":16},'
     '"panels":[{"id":"panel_1","visible":true,"background":"#f8f8f8","borderColor":"#cccccc","borderWidth":1,'
     '"padding":{"left":56,"right":24,"top":24,"bottom":56},"clipContent":true,'
@@ -49,7 +50,7 @@ COMPLETE_EMPTY = (
     '"color":"#222222","overflow":"clip","clip":true,"orientation":"horizontal","wrapMode":"none",'
     '"widthMode":"auto","heightMode":"auto","box":{"x":null,"y":null,"width":null,"height":20}},'
     '"scale":"linear","min":null,"max":null,"invert":false,"grid":true,"gridColor":"#e0e0e0","gridWidth":1,'
-    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform",'
+    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","niceDomain":false,'
     '"tickValues":[],"tickValueGap":2.0,"tickLabelFormat":"auto",'
     '"tickLabel":{"visible":true,"text":"","fontFamily":"Default","fontSize":12,"fontWeight":400,'
     '"fontStyle":"normal","color":"#333333","overflow":"clip","clip":true,"hAlign":"left","vAlign":"top",'
@@ -61,7 +62,7 @@ COMPLETE_EMPTY = (
     '"color":"#222222","overflow":"clip","clip":true,"orientation":"horizontal","wrapMode":"none",'
     '"widthMode":"auto","heightMode":"auto","box":{"x":null,"y":null,"width":null,"height":20}},'
     '"scale":"linear","min":null,"max":null,"invert":false,"grid":true,"gridColor":"#e0e0e0","gridWidth":1,'
-    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform",'
+    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","niceDomain":false,'
     '"tickValues":[],"tickValueGap":2.0,"tickLabelFormat":"auto",'
     '"tickLabel":{"visible":true,"text":"","fontFamily":"Default","fontSize":12,"fontWeight":400,'
     '"fontStyle":"normal","color":"#333333","overflow":"clip","clip":true,"hAlign":"left","vAlign":"top",'
@@ -74,7 +75,7 @@ COMPLETE_EMPTY = (
     '"orientation":"horizontal","wrapMode":"none","widthMode":"auto","heightMode":"auto",'
     '"box":{"x":null,"y":null,"width":null,"height":20}},'
     '"scale":"linear","min":null,"max":null,"invert":false,"grid":true,"gridColor":"#e0e0e0","gridWidth":1,'
-    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform",'
+    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","niceDomain":false,'
     '"tickValues":[],"tickValueGap":2.0,"tickLabelFormat":"auto",'
     '"tickLabel":{"visible":true,"text":"","fontFamily":"Default","fontSize":12,"fontWeight":400,'
     '"fontStyle":"normal","color":"#333333","overflow":"clip","clip":true,"hAlign":"left","vAlign":"top",'
@@ -87,7 +88,7 @@ COMPLETE_EMPTY = (
     '"orientation":"horizontal","wrapMode":"none","widthMode":"auto","heightMode":"auto",'
     '"box":{"x":null,"y":null,"width":null,"height":20}},'
     '"scale":"linear","min":null,"max":null,"invert":false,"grid":true,"gridColor":"#e0e0e0","gridWidth":1,'
-    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform",'
+    '"lineColor":"#666666","lineWidth":1,"tickColor":"#666666","tickWidth":1,"tickLength":6,"tickCount":5,"tickMode":"uniform","niceDomain":false,'
     '"tickValues":[],"tickValueGap":2.0,"tickLabelFormat":"auto",'
     '"tickLabel":{"visible":true,"text":"","fontFamily":"Default","fontSize":12,"fontWeight":400,'
     '"fontStyle":"normal","color":"#333333","overflow":"clip","clip":true,"hAlign":"left","vAlign":"top",'
@@ -107,7 +108,8 @@ COMPLETE_EMPTY = (
     '"markerSize":6.0},'
     '"stats":{"showMeanPoint":false,"meanPointShape":"diamond","meanPointColor":"#ff6633",'
     '"meanPointStrokeColor":"#aa3311","meanPointStrokeWidth":1.0,"meanPointSize":10.0},'
-    '"config":{"jitterX":0.0,"jitterY":0.0,"domainPadding":0.05}}]}]}'
+    '"config":{"jitterX":0.0,"jitterY":0.0,"domainPadding":0.05}}]}],'
+    '"theme":"default","config":{}}'
 )
 
 
@@ -215,7 +217,8 @@ def test_complete_keeps_user_values_and_extra_keys():
         '{"showMeanLine":false,"meanLineColor":"#ff6633","meanLineWidth":2.0,'
         '"showMedianLine":false,"medianLineColor":"#33aa66","medianLineWidth":2.0}'
     )
-    assert compact(histogram["config"]) == '{"binCount":20,"valueMode":"count","showEmptyBins":false,"domainPadding":0.05}'
+    assert compact(histogram["config"]) == ('{"binCount":20,"valueMode":"count","showEmptyBins":false,"domainPadding":0.05,'
+                                         '"binWidth":null,"binStart":0.0,"binRange":"data","discrete":false}')
     assert out["panels"][1]["layers"][0]["type"] == "scatter"
 
 

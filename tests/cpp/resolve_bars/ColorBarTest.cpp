@@ -46,7 +46,10 @@ TEST_P(Ticks, RoundValuesInsideTheDomain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Ticks,
-    ::testing::Values(TickCase{"nice_steps", domain(-3, 11), 5, "auto", {"0", "5", "10"}, {3.0 / 14, 8.0 / 14, 13.0 / 14}},
+    ::testing::Values(TickCase{"nice_steps", domain(-3, 11), 5, "auto", {"-2.5", "0", "2.5", "5", "7.5", "10"},
+                               {0.5 / 14, 3.0 / 14, 5.5 / 14, 8.0 / 14, 10.5 / 14, 13.0 / 14}},
+                      TickCase{"nice_steps_fewer", domain(-3, 11), 3, "auto", {"0", "5", "10"},
+                               {3.0 / 14, 8.0 / 14, 13.0 / 14}},
                       TickCase{"tenths", domain(0, 1), 5, "auto", {"0", "0.2", "0.4", "0.6", "0.8", "1"},
                                {0, 0.2, 0.4, 0.6, 0.8, 1}},
                       TickCase{"pattern", domain(0, 100), 2, "%.1f%%", {"0.0%", "50.0%", "100.0%"}, {0, 0.5, 1}},

@@ -8,6 +8,7 @@
 #include "Expect.h"
 #include "PanelData.h"
 #include "resolve/AxisDomains.h"
+#include "resolve/AxisTicks.h"
 #include "resolve/DecimalPowers.h"
 
 using namespace Tarquell;
@@ -21,27 +22,79 @@ constexpr std::size_t kXSlot = 0, kYSlot = 2;
 
 }  // namespace
 
-TEST(AxisScales, NiceWidensFreeEndsOnly) {
-  PanelData data;
-  data.addScatter({2, 4, 12, 7}, {0.33, 0.42, 0.9, 0.5});
-  data.panel.xAxis.tickMode = TickMode::nice;
-  data.panel.yAxis.tickMode = TickMode::nice;
-  data.panel.yAxis.max = 1.0f;
-  AxisDomains d = data.resolve();
-  EXPECT_EQ(d.domains[kXSlot].min, 0.0);  // padded 1.5 .. 12.5 in steps of 5
-  EXPECT_EQ(d.domains[kXSlot].max, 15.0);
-  EXPECT_EQ(d.domains[kYSlot].min, 0.2);  // padded 0.3015 .. fixed 1, steps of 0.2
-  EXPECT_EQ(d.domains[kYSlot].max, 1.0);
+namespace {
 
+struct NiceAxisCase {
+  const char* name;
+  std::vector<double> x;
+  std::optional<float> min, max;
+  bool niceDomain;
+  std::pair<double, double> domain;
+  std::vector<double> ticks;
+};
+
+class NiceAxes : public ::testing::TestWithParam<NiceAxisCase> {};
+
+}  // namespace
+
+// Round ticks sit inside the padded domain; niceDomain instead widens the free ends of the
+// unpadded data to the enclosing step.
+TEST_P(NiceAxes, TicksInsideOrDomainWidened) {
+  const NiceAxisCase& c = GetParam();
+  PanelData data;
+  data.addScatter(c.x, std::vector<double>(c.x.size(), 1.0));
+  data.panel.xAxis.tickMode = TickMode::nice;
+  data.panel.xAxis.niceDomain = c.niceDomain;
+  data.panel.xAxis.min = c.min;
+  data.panel.xAxis.max = c.max;
+  const AxisDomain d = data.resolve().domains[kXSlot];
+  EXPECT_DOUBLE_EQ(d.min, c.domain.first);
+  EXPECT_DOUBLE_EQ(d.max, c.domain.second);
+  EXPECT_EQ(axisTicks(data.panel.xAxis, d, 500.0f, false, "panels[0].xAxis").values, c.ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothRules, NiceAxes,
+    ::testing::Values(
+        NiceAxisCase{"normal_data", {-3.55, 0.2, 3.75}, {}, {}, false, {-3.55 - kScalePad * 7.3, kScalePad * 7.3 + 3.75},
+                 {-2, 0, 2, 4}},
+        NiceAxisCase{"normal_data_nice_domain", {-3.55, 0.2, 3.75}, {}, {}, true, {-4, 4}, {-4, -2, 0, 2, 4}},
+        NiceAxisCase{"zero_to_sixty", {0, 60}, {}, {}, false, {-kScalePad * 60, kScalePad * 60 + 60}, {0, 20, 40, 60}},
+        NiceAxisCase{"zero_to_sixty_nice_domain", {0, 60}, {}, {}, true, {0, 60}, {0, 20, 40, 60}},
+        NiceAxisCase{"tiny", {1e-9, 3e-9}, {}, {}, true, {1e-9, 3e-9}, {1e-9, 1.5e-9, 2e-9, 2.5e-9, 3e-9}},
+        NiceAxisCase{"huge", {1.2e15, 3.9e15}, {}, {}, true, {1e15, 4e15}, {1e15, 2e15, 3e15, 4e15}},
+        NiceAxisCase{"negative", {-87, -12}, {}, {}, true, {-100, 0}, {-100, -80, -60, -40, -20, 0}},
+        NiceAxisCase{"negative_inside", {-87, -12}, {}, {}, false, {-87 - kScalePad * 75, kScalePad * 75 - 12},
+                 {-80, -60, -40, -20}},
+        NiceAxisCase{"one_sided", {3, 47}, 0.0f, {}, true, {0, 50}, {0, 10, 20, 30, 40, 50}},
+        NiceAxisCase{"fixed_ends_stay", {3, 47}, -1.0f, 48.0f, true, {-1, 48}, {0, 10, 20, 30, 40}},
+        NiceAxisCase{"zero_span", {5, 5}, {}, {}, true, {2, 8}, {2, 4, 6, 8}},
+        NiceAxisCase{"zero_span_inside", {5, 5}, {}, {}, false, {5 - kScalePad * 5, kScalePad * 5 + 5},
+                 {4.8, 4.9, 5, 5.1, 5.2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AxisScales, CountAxisEndsWithinAStepOfTheTallestBar) {
   std::vector<double> values(40);
   for (int i = 0; i < 40; ++i) values[i] = i;
-  PanelData histogram;
-  histogram.addHistogram(values, HistogramDataAxis::x, 1);
-  histogram.panel.yAxis.tickMode = TickMode::nice;
-  histogram.panel.yAxis.min = 3.0f;
-  d = histogram.resolve();
-  EXPECT_EQ(d.domains[kYSlot].min, 3.0);   // counts keep their minimum
-  EXPECT_EQ(d.domains[kYSlot].max, 50.0);  // 42 widened to the step of 10
+  for (const bool niceDomain : {false, true}) {
+    PanelData histogram;
+    histogram.addHistogram(values, HistogramDataAxis::x, 1);  // one bar of 40
+    histogram.panel.yAxis.tickMode = TickMode::nice;
+    histogram.panel.yAxis.niceDomain = niceDomain;
+    const AxisDomain d = histogram.resolve().domains[kYSlot];
+    EXPECT_EQ(d.min, 0.0);
+    EXPECT_DOUBLE_EQ(d.max, niceDomain ? 40.0 : kScalePad * 40 + 40);
+    EXPECT_EQ(axisTicks(histogram.panel.yAxis, d, 300.0f, false, "panels[0].yAxis").values, (std::vector<double>{0, 10, 20, 30, 40}));
+  }
+  PanelData fixedMin;
+  values.push_back(40);
+  fixedMin.addHistogram(values, HistogramDataAxis::x, 1);  // one bar of 41
+  fixedMin.panel.yAxis.niceDomain = true;
+  fixedMin.panel.yAxis.min = 3.0f;
+  fixedMin.panel.yAxis.tickCount = 8;
+  const AxisDomain d = fixedMin.resolve().domains[kYSlot];
+  EXPECT_EQ(d.min, 3.0);   // counts keep their minimum
+  EXPECT_EQ(d.max, 45.0);  // 41 widened to the step of 5
 }
 
 TEST(AxisScales, LogDomainsPadInLogSpace) {

@@ -43,7 +43,9 @@ TEST(NiceTicks, SmallestRoundStepWithinTheTarget) {
       {"negative", -7.3, -2.1, 5, false, false, std::pair{-8.0, -2.0}, {"-8", "-6", "-4", "-2"}},
       {"decimal steps read as written", 0.1, 0.7, 6, false, false, std::pair{0.1, 0.7},
        {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7"}},
-      {"2.5 keeps its decimal", 0.15, 0.95, 4, true, true, std::pair{0.15, 0.95}, {"0.25", "0.5", "0.75"}},
+      {"2.5 keeps its decimal", 0.2, 1.0, 3, true, true, std::pair{0.2, 1.0}, {"0.25", "0.5", "0.75", "1"}},
+      {"fixed ends count the ticks inside", 1.5, 12.5, 5, true, true, std::pair{1.5, 12.5},
+       {"2", "4", "6", "8", "10", "12"}},
       {"one-sided: fixed min", 0, 7.3, 4, true, false, std::pair{0.0, 8.0}, {"0", "2", "4", "6", "8"}},
       {"one-sided: fixed max", -7.3, 0, 4, false, true, std::pair{-8.0, 0.0}, {"-8", "-6", "-4", "-2", "0"}},
       {"crosses zero", -1, 1, 2, false, false, std::pair{-1.0, 1.0}, {"-1", "0", "1"}},
@@ -190,4 +192,33 @@ TEST(TickPatterns, RefusesAnythingElse) {
   EXPECT_EQ(formatTickPattern(1, ok.pattern).size(), 10000u + 32u + 5000u);
   EXPECT_EQ(parseTickPattern("%64d").status, TickPatternStatus::ok);
   EXPECT_EQ(parseTickPattern("%.30e").status, TickPatternStatus::ok);
+}
+
+TEST(TickPatterns, PercentAndSiFields) {
+  const PatternCase cases[] = {
+      {"{:.0%}", 0.25, "25%"},          {"{:.1%}", 0.1234, "12.3%"},      {"{:%}", 0.5, "50.000000%"},
+      {"{:.0%}", -0.001, "0%"},         {"{:.0%}", -0.0, "0%"},           {"{:+.0%}", 0.07, "+7%"},
+      {"{:,.0%}", 12.5, "1,250%"},      {"share {:.0%} up", 0.5, "share 50% up"},
+      {"{:.0%} %%", 0.5, "50% %"},      {"{x}{:.0%}", 0.5, "{x}50%"},
+      {"{:.2s}", 1234, "1.2k"},         {"{:.2s}", 3.4e6, "3.4M"},        {"{:.1s}", 5e-6, "5\u00b5"},
+      {"{:s}", 1500, "1.5k"},           {"{:.3s}", 999, "999"},           {"{:.3s}", 0.0123, "12.3m"},
+      {"{:.4s}", 999950, "1M"},         {"{:.5s}", 999950, "999.95k"},    {"{:.3s}", 999.95e3, "1M"},
+      {"{:.3s}", -2.5e9, "-2.5G"},      {"{:.3s}", 0, "0"},               {"{:.3s}", -0.0, "0"},
+      {"{:.2s}", 1e27, "1000Y"},        {"{:.2s}", 2e-27, "0.002y"},      {"{:.3s}", 1, "1"},
+      {"{:+.2s}", 1200, "+1.2k"},       {"{:.3s}B", 2048, "2.05kB"},
+  };
+  for (const PatternCase& c : cases) {
+    const TickPatternParse p = parseTickPattern(c.pattern);
+    ASSERT_EQ(p.status, TickPatternStatus::ok) << c.pattern;
+    EXPECT_EQ(formatTickPattern(c.value, p.pattern), c.text) << c.pattern << " " << c.value;
+  }
+  const std::pair<std::string, TickPatternStatus> refused[] = {
+      {"%.1f {:.0%}", TickPatternStatus::unsupported},  // both forms: two conversions
+      {"{:.0%} %d", TickPatternStatus::unsupported},
+      {"{:.0%}{:.1s}", TickPatternStatus::unsupported},
+      {"{:.0f}", TickPatternStatus::unsupported},       // not a field, and no conversion left
+      {"{:.0%", TickPatternStatus::unsupported},        // unclosed: its '%' reads as a printf one
+      {"{:.31%}", TickPatternStatus::precisionTooLarge},
+  };
+  for (const auto& [pattern, status] : refused) EXPECT_EQ(parseTickPattern(pattern).status, status) << pattern;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <cmath>
 #include <string>
@@ -440,5 +441,93 @@ TEST_F(HistogramLayerTest, NonFiniteValueRefusedInEveryMode) {
       expectRuntimeError([&] { precompute(); },
                          "resolvePlotIR: non-finite numeric value at '" + kHistogramLayer + ".mapping.data.field'");
     }
+  }
+}
+
+namespace {
+
+struct BinCase {
+  const char* name;
+  std::vector<double> data;
+  std::optional<double> binWidth;
+  double binStart;
+  bool discrete;
+  bool axisRange;
+  std::vector<double> edges;
+  std::vector<double> counts;
+};
+
+class HistogramBinEdges : public HistogramLayerTest, public ::testing::WithParamInterface<BinCase> {};
+
+}  // namespace
+
+// Edges from a width and an anchor, from integers, or from the axis's ends (which cut the data).
+TEST_P(HistogramBinEdges, FollowTheRule) {
+  const BinCase& c = GetParam();
+  data = c.data;
+  resetData();
+  layer.histogramConfig.binWidth = c.binWidth;
+  layer.histogramConfig.binStart = c.binStart;
+  layer.histogramConfig.discrete = c.discrete;
+  AxisSpec axis;
+  if (c.axisRange) {
+    layer.histogramConfig.binRange = HistogramBinRange::axis;
+    axis.min = 0.0f;
+    axis.max = 10.0f;
+  }
+  const HistogramPrecompute p = precomputeHistogram(layer, binding, datasets, 1, 0, &axis);
+  EXPECT_EQ(p.edges, c.edges);
+  EXPECT_EQ(seriesValues(p), c.counts);
+  EXPECT_EQ(p.dataRange, std::pair(c.edges.front(), c.edges.back()));  // the axis shows whole bins
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, HistogramBinEdges,
+    ::testing::Values(
+        BinCase{"width_anchored_at_zero", {0.5, 1, 3.9}, 1.0, 0.0, false, false, {0, 1, 2, 3, 4}, {1, 1, 0, 1}},
+        BinCase{"anchor_beyond_the_data", {0.5, 1, 3.9}, 2.0, 101.0, false, false, {-1, 1, 3, 5}, {1, 1, 1}},
+        BinCase{"anchor_below_the_data", {7, 8}, 2.5, -100.0, false, false, {5, 7.5, 10}, {1, 1}},
+        BinCase{"last_edge_on_the_maximum", {0, 2, 4}, 2.0, 0.0, false, false, {0, 2, 4}, {1, 2}},
+        BinCase{"zero_extent", {3, 3}, 2.0, 0.0, false, false, {2, 4}, {2}},
+        BinCase{"discrete_scores", {1, 2, 2, 5}, std::nullopt, 0.0, true, false, {0.5, 1.5, 2.5, 3.5, 4.5, 5.5},
+                {1, 2, 0, 0, 1}},
+        BinCase{"discrete_wins_over_width", {-1, 1}, 5.0, 0.0, true, false, {-1.5, -0.5, 0.5, 1.5}, {1, 0, 1}},
+        BinCase{"axis_range_drops_outside", {-3, 0, 4, 10, 11}, 5.0, 0.0, false, true, {0, 5, 10}, {2, 1}},
+        BinCase{"axis_range_with_bin_count", {-3, 1, 9, 12}, std::nullopt, 0.0, false, true,
+                {0, 2.5, 5, 7.5, 10}, {1, 0, 0, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HistogramLayerTest, BinRuleFailures) {
+  const std::string config = "panels[1].layers[0].config";
+  const struct {
+    std::vector<double> data;
+    std::optional<double> binWidth;
+    double binStart;
+    bool discrete;
+    std::string message;
+  } cases[] = {
+      {{0, 1}, 0.0, 0, false, "resolvePlotIR: histogram binWidth must be a finite number > 0 at '" + config + ".binWidth'"},
+      {{0, 1}, -1.0, 0, false, "resolvePlotIR: histogram binWidth must be a finite number > 0 at '" + config + ".binWidth'"},
+      {{0, 1}, std::nan(""), 0, false,
+       "resolvePlotIR: histogram binWidth must be a finite number > 0 at '" + config + ".binWidth'"},
+      {{0, 1}, 1e-300, 0, false,
+       "resolvePlotIR: histogram binWidth gives more bins than the limit of 100000 at '" + config + ".binWidth'"},
+      {{0, 1}, 1.0, HUGE_VAL, false, "resolvePlotIR: histogram binStart must be finite at '" + config + ".binStart'"},
+      {{0, 1e300}, 1e-300, 0, false,
+       "resolvePlotIR: histogram binWidth gives more bins than the limit of 100000 at '" + config + ".binWidth'"},
+      {{0, 1e6}, std::nullopt, 0, true,
+       "resolvePlotIR: histogram discrete bins exceed the limit of 100000 at '" + config + ".discrete'"},
+      {{1, 2, 2.5}, std::nullopt, 0, true,
+       "resolvePlotIR: histogram discrete bins need integer values, found 2.5 in row 2 of field 'score' at "
+       "'panels[1].layers[0].mapping.data.field'"},
+  };
+  layer.histogramMapping.data.field = "score";
+  for (const auto& c : cases) {
+    data = c.data;
+    resetData();
+    layer.histogramConfig.binWidth = c.binWidth;
+    layer.histogramConfig.binStart = c.binStart;
+    layer.histogramConfig.discrete = c.discrete;
+    expectRuntimeError([&] { precompute(); }, c.message);
   }
 }

@@ -10,6 +10,7 @@
 #include "schema/TemplateSchema.h"
 #include "spec/Enums.h"
 #include "spec/TemplateEnumParsers.h"
+#include "template/Themes.h"
 
 namespace Tarquell {
 namespace {
@@ -30,6 +31,13 @@ void parseAs(std::string_view name, std::string_view text) {
   else if (name == "histogram data axis") parseHistogramDataAxisAt(text, "p");
   else if (name == "dataset field type") parseFieldTypeAt(text, "p");
   else if (name == "tick mode") parseTickModeAt(text, "p");
+  else if (name == "histogram bin range") parseHistogramBinRangeAt(text, "p");
+  else if (name == "theme") {
+    rapidjson::Document root(rapidjson::kObjectType);
+    root.AddMember("theme", rapidjson::Value(text.data(), static_cast<rapidjson::SizeType>(text.size()),
+                                             root.GetAllocator()), root.GetAllocator());
+    themeConfig(root, "p");
+  }
   else FAIL() << "no parser for " << name;
 }
 
@@ -53,7 +61,7 @@ TEST(EnumVocabularies, ListExactlyWhatTheirParsersAccept) {
       ++seen;
     }
   }
-  EXPECT_EQ(seen, 14);
+  EXPECT_EQ(seen, 16);
 }
 
 std::string compact(const rapidjson::Value& v) {

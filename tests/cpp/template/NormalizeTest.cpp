@@ -46,7 +46,7 @@ TEST(DefaultDocuments, AllParseUnderTheirLabels) {
 TEST(Normalize, EmptyTemplateGetsOneOfEverything) {
   const rapidjson::Document doc = normalizeTemplate(parse("{}"));
   const DefaultDocuments d = parseDefaultDocuments();
-  EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"version", "fonts", "figure", "datasets", "layout", "panels"}));
+  EXPECT_EQ(keysOf(doc), (std::vector<std::string>{"version", "fonts", "figure", "datasets", "layout", "panels", "theme", "config"}));
   ASSERT_EQ(doc["figure"]["legends"].Size(), 1u);
   const auto& legend = doc["figure"]["legends"][0];
   ASSERT_EQ(legend["legendElements"].Size(), 1u);
@@ -71,7 +71,8 @@ TEST(Normalize, TemplateValuesMergeIntoDefaultsInPlace) {
   ASSERT_EQ(doc["panels"].Size(), 2u);
   EXPECT_EQ(doc["panels"][1]["layers"].Size(), 1u);
   const auto& histogram = doc["panels"][0]["layers"][0];
-  EXPECT_EQ(compact(histogram["config"]), R"({"binCount":3,"valueMode":"count","showEmptyBins":false,"domainPadding":0.05})");
+  EXPECT_EQ(compact(histogram["config"]), R"({"binCount":3,"valueMode":"count","showEmptyBins":false,"domainPadding":0.05,)"
+                                          R"("binWidth":null,"binStart":0.0,"binRange":"data","discrete":false})");
   EXPECT_EQ(compact(histogram["style"]), R"({"fillColor":"#88aaff","strokeColor":"#3355aa","strokeWidth":1.0})");
   EXPECT_FALSE(histogram["mapping"].HasMember("x"));
 }
