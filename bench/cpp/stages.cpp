@@ -1,7 +1,9 @@
 // Times each stage of the pipeline on the scatter of `make bench` (1200x800, marker size 6,
 // normal x and y): compiling the template, binding, resolving, lowering, rasterising and the
 // PNG encoding (row filters and deflate). Medians in milliseconds of wall time.
-//   bench_stages [--runs=N] [points ...]   (default 10^4 and 10^7)
+// With --line, a line layer of width 1 over a random walk (the lines of `make bench`) instead;
+// --antialias renders smoothed.
+//   bench_stages [--runs=N] [--line] [--antialias] [points ...]   (default 10^4 and 10^7)
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -32,6 +34,11 @@ constexpr const char* kTemplate = R"({"figure": {"width": 1200, "height": 800},
   "panels": [{"layers": [{"type": "scatter", "dataset": "d",
     "mapping": {"x": {"field": "x"}, "y": {"field": "y"}},
     "style": {"markerSize": 6, "strokeWidth": 0}}]}]})";
+constexpr const char* kLineTemplate = R"({"figure": {"width": 1200, "height": 800},
+  "datasets": [{"name": "d", "schema": {"x": "number", "y": "number"}}],
+  "panels": [{"layers": [{"type": "line", "dataset": "d",
+    "mapping": {"x": {"field": "x"}, "y": {"field": "y"}},
+    "style": {"strokeWidth": 1}}]}]})";
 
 using Clock = std::chrono::steady_clock;
 
@@ -49,22 +56,26 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   std::vector<std::size_t> counts;
   int fixedRuns = 0;
+  bool line = false, antialias = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--runs=", 0) == 0) fixedRuns = std::atoi(arg.c_str() + 7);
+    else if (arg == "--line") line = true;
+    else if (arg == "--antialias") antialias = true;
     else counts.push_back(static_cast<std::size_t>(std::atof(argv[i])));
   }
   if (counts.empty()) counts = {10000, 10000000};
   rapidjson::Document document;
-  document.Parse(kTemplate);
+  document.Parse(line ? kLineTemplate : kTemplate);
   StbTextEngine engine{std::filesystem::path(kFont)};
   for (const std::size_t n : counts) {
     std::mt19937_64 random(1);
     std::normal_distribution<double> normal;
     std::vector<double> x(n), y(n);
+    double walk = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-      x[i] = normal(random);
-      y[i] = normal(random);
+      x[i] = line ? static_cast<double>(i) : normal(random);
+      y[i] = line ? (walk += normal(random)) : normal(random);
     }
     DatasetStore store;
     withData(store, "d.x", x.data(), n);
@@ -87,7 +98,7 @@ int main(int argc, char** argv) {
       const CommandList list = lowerPlotIR(std::move(plot));
       lower.push_back(millisSince(t));
       t = Clock::now();
-      Canvas canvas = renderCommandList(list, engine);
+      Canvas canvas = renderCommandList(list, engine, RenderOptions{antialias});
       render.push_back(millisSince(t));
       t = Clock::now();
       bytes = encodePng(std::move(canvas)).size();

@@ -11,6 +11,7 @@
 #include "render/AntialiasCoverage.h"
 #include "render/Painter.h"
 #include "render/Region.h"
+#include "scene/WorkerThreads.h"
 
 namespace Tarquell {
 
@@ -158,17 +159,26 @@ bool drawPolylineSmooth(Canvas& canvas, const PolylineCommand& c, const PixelRec
   chargeWork(work, workUnits(cost));
   LevelSources sources;
   sources.prepare(c.color);
-  SampleBuffer buffer;
-  const std::int64_t bandRows = std::max<std::int64_t>(1, kBufferPixels / (x1 - x0));
-  for (std::int64_t top = y0; top < y1; top += bandRows) {
-    const std::int64_t bottom = std::min(y1, top + bandRows);
-    buffer.reset(x0, top, x1, bottom);
-    for (const Bounded& b : parts) {
-      if (b.y1 <= static_cast<float>(top) || b.y0 >= static_cast<float>(bottom)) continue;
-      buffer.add(b.y0, b.y1, [&](float y) { return polygonSpan(b.poly, y); });
+  // Each thread samples and blends its own rows: a pixel's samples are the same whichever
+  // thread ORs them, so the result is that of one thread. A segment costs about a
+  // microsecond of sampling, far more than a plain element of work.
+  const std::int64_t rows = y1 - y0;
+  const unsigned threads = static_cast<unsigned>(std::min<std::int64_t>(threadsFor(parts.size() * 64), rows));
+  const std::int64_t bandRows = std::max<std::int64_t>(1, kBufferPixels / threads / (x1 - x0));
+  runTasks(threads, threads, [&](std::size_t t) {
+    const auto [first, last] = chunkRange(static_cast<std::size_t>(rows), threads, t);
+    const std::int64_t end = y0 + static_cast<std::int64_t>(last);
+    SampleBuffer buffer;
+    for (std::int64_t top = y0 + static_cast<std::int64_t>(first); top < end; top += bandRows) {
+      const std::int64_t bottom = std::min(end, top + bandRows);
+      buffer.reset(x0, top, x1, bottom);
+      for (const Bounded& b : parts) {
+        if (b.y1 <= static_cast<float>(top) || b.y0 >= static_cast<float>(bottom)) continue;
+        buffer.add(b.y0, b.y1, [&](float y) { return polygonSpan(b.poly, y); });
+      }
+      buffer.blendInto(canvas, sources);
     }
-    buffer.blendInto(canvas, sources);
-  }
+  });
   return true;
 }
 

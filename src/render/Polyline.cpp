@@ -136,6 +136,16 @@ std::optional<VisibleSteps> visibleSteps(const PixelRect& vis, PointF p, PointF 
   if (!(j >= 1.0f)) j = 1.0f;
   const StepDomain steps(j);
   VisibleSteps v{{p.x, dx, steps}, {p.y, dy, steps}};
+  // The centres are monotone, so when both end stamps lie inside every step does: the
+  // common case of a line within the plot needs no search.
+  const auto inside = [&](std::int64_t c, std::int64_t lo, std::int64_t hi) { return c >= lo && c <= hi; };
+  const std::int64_t last = steps.last();
+  if (inside(v.ax.at(0), vis.x0 - h, vis.x1 - 1 + h) && inside(v.ax.at(last), vis.x0 - h, vis.x1 - 1 + h) &&
+      inside(v.ay.at(0), vis.y0 - h, vis.y1 - 1 + h) && inside(v.ay.at(last), vis.y0 - h, vis.y1 - 1 + h)) {
+    v.a = 0;
+    v.b = last + 1;
+    return v;
+  }
   const IndexRange rx = stepsWithin(v.ax, vis.x0 - h, vis.x1 - 1 + h, 0, steps.last());
   const IndexRange ry = stepsWithin(v.ay, vis.y0 - h, vis.y1 - 1 + h, 0, steps.last());
   v.a = std::max(rx.begin, ry.begin);
@@ -178,11 +188,16 @@ struct Plan {
   double boxPixels() const { return c0 < c1 && r0 < r1 ? static_cast<double>(c1 - c0) * static_cast<double>(r1 - r0) : 0.0; }
 };
 
-void addToPlan(Plan& plan, const VisibleSteps& v, const PixelRect& vis, std::int64_t h) {
+// The pixels one stamp of half width h blends at most: its square cut to the visible area.
+double stampArea(const PixelRect& vis, std::int64_t h) {
   const std::int64_t side = 2 * std::min<std::int64_t>(h, std::int64_t{1} << 40) + 1;
+  return static_cast<double>(std::min<std::int64_t>(side, vis.x1 - vis.x0)) *
+         static_cast<double>(std::min<std::int64_t>(side, vis.y1 - vis.y0));
+}
+
+void addToPlan(Plan& plan, const VisibleSteps& v, const PixelRect& vis, std::int64_t h) {
   plan.stamps += static_cast<double>(v.b - v.a);
-  plan.stampPixels += static_cast<double>(v.b - v.a) * static_cast<double>(std::min<std::int64_t>(side, vis.x1 - vis.x0)) *
-                      static_cast<double>(std::min<std::int64_t>(side, vis.y1 - vis.y0));
+  plan.stampPixels += static_cast<double>(v.b - v.a) * stampArea(vis, h);
   // The centres are monotone, so the first and last visible stamps span the others.
   const Stamp first = stampAt(v, vis, h, v.a), last = stampAt(v, vis, h, v.b - 1);
   plan.c0 = std::min<std::int64_t>({plan.c0, first.x0, last.x0});
@@ -270,6 +285,123 @@ void blendCounted(Canvas& canvas, const std::vector<Stamp>& stamps, const Plan& 
   }
 }
 
+// Stamps counted by their centres. A pixel's count is the sum of the counts of the centres
+// within h of it in both directions, so a stamp costs one addition however wide it is, and
+// the counts of the whole box come from one sliding-window pass. Only for segments of a few
+// steps per visible pixel; the rest go through the stamp list.
+class CentreCounts {
+ public:
+  // None when the grid would be too large: very wide stamps or a huge visible area.
+  static std::optional<CentreCounts> over(const PixelRect& vis, std::int64_t h) {
+    if (h > kMaxHalf) return std::nullopt;
+    const std::int64_t w = std::int64_t{vis.x1} - vis.x0 + 2 * h, ht = std::int64_t{vis.y1} - vis.y0 + 2 * h;
+    if (w * ht > kMaxCells) return std::nullopt;
+    return CentreCounts(vis, h, w, ht);
+  }
+
+  std::int64_t half() const { return h_; }
+  // Steps beyond this many in one segment are cheaper found as runs of equal stamps.
+  std::int64_t maxSteps() const { return 4 * (w_ + ht_) + 64; }
+
+  // Counts a whole segment whose steps are exact floats and whose end stamps, hence all its
+  // stamps, lie in the grid, with the centres StepAxis::at gives; false leaves it to the
+  // caller. Most segments of a dense line are one or two steps long.
+  bool addWhole(PointF p, PointF q, WorkMeter& meter) {
+    const float dx = q.x - p.x, dy = q.y - p.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return true;  // no pixel coordinate: nothing drawn
+    float j = std::ceil(std::max(std::fabs(dx), std::fabs(dy)));
+    if (!(j >= 1.0f)) j = 1.0f;
+    if (j > static_cast<float>(kExactSteps)) return false;
+    const auto at = [j](float m, float delta, float start) {
+      return clampCoord(roundHalfAway(m / j * delta + start));
+    };
+    const std::int64_t cx0 = at(0.0f, dx, p.x) - x0_, cy0 = at(0.0f, dy, p.y) - y0_;
+    const std::int64_t cx1 = at(j, dx, p.x) - x0_, cy1 = at(j, dy, p.y) - y0_;
+    const auto inGrid = [](std::int64_t c, std::int64_t size) { return c >= 0 && c < size; };
+    if (!inGrid(cx0, w_) || !inGrid(cx1, w_) || !inGrid(cy0, ht_) || !inGrid(cy1, ht_)) return false;
+    const auto steps = static_cast<std::int64_t>(j);
+    meter.add(static_cast<std::uint64_t>(steps + 1));
+    bump(cx0, cy0);
+    for (std::int64_t m = 1; m < steps; ++m) {
+      const float fm = static_cast<float>(m);
+      bump(at(fm, dx, p.x) - x0_, at(fm, dy, p.y) - y0_);
+    }
+    bump(cx1, cy1);
+    // The centres are monotone: the ends span the others.
+    c0_ = std::min({c0_, cx0, cx1}), c1_ = std::max({c1_, cx0, cx1});
+    r0_ = std::min({r0_, cy0, cy1}), r1_ = std::max({r1_, cy0, cy1});
+    return true;
+  }
+
+  void add(const VisibleSteps& v) {
+    const StepDomain steps = v.steps();
+    const std::int64_t ox = std::int64_t{x0_}, oy = std::int64_t{y0_};
+    for (std::int64_t i = v.a; i < v.b; ++i) {
+      // Visible steps have centres within h of the visible area: inside the grid.
+      const std::int64_t c = v.ax.at(i) - ox, r = v.ay.at(i) - oy;
+      std::uint32_t& cell = cells_[static_cast<std::size_t>(r * w_ + c)];
+      const std::uint64_t times = i < kExactSteps ? 1 : steps.multiplicity(i);
+      cell = static_cast<std::uint32_t>(std::min<std::uint64_t>(cell + std::min(times, kCountCap), kCountCap));
+      c0_ = std::min(c0_, c), c1_ = std::max(c1_, c), r0_ = std::min(r0_, r), r1_ = std::max(r1_, r);
+    }
+  }
+
+  // The pixels the counted stamps reach, as a number of pixels.
+  double boxPixels() const {
+    return c0_ > c1_ ? 0.0 : static_cast<double>(c1_ - c0_ + 1 + 2 * h_) * static_cast<double>(r1_ - r0_ + 1 + 2 * h_);
+  }
+
+  // Blends every pixel its count of times and clears the grid.
+  void blend(Canvas& canvas, Rgba color) {
+    if (c0_ > c1_) return;
+    const std::int64_t h = h_;
+    // Pixel (x, y) sums the cells of columns x - x0_ - h .. + h, rows likewise; cells lie at
+    // offset h from the pixels they centre on, so pixel column j reads cell columns j .. j + 2h.
+    const std::int64_t px0 = std::max<std::int64_t>(c0_ - 2 * h, 0), px1 = std::min<std::int64_t>(c1_, w_ - 2 * h - 1);
+    const std::int64_t py0 = std::max<std::int64_t>(r0_ - 2 * h, 0), py1 = std::min<std::int64_t>(r1_, ht_ - 2 * h - 1);
+    const std::int64_t cols = px1 - px0 + 1 + 2 * h;
+    std::vector<std::uint64_t> column(static_cast<std::size_t>(cols), 0);
+    const auto addRow = [&](std::int64_t r, bool add) {
+      const std::uint32_t* row = cells_.data() + r * w_ + px0;
+      for (std::int64_t c = 0; c < cols; ++c) column[static_cast<std::size_t>(c)] += add ? row[c] : -std::uint64_t{row[c]};
+    };
+    for (std::int64_t r = py0; r < py0 + 2 * h; ++r) addRow(r, true);
+    CountedBlend blender(color);
+    for (std::int64_t y = py0; y <= py1; ++y) {
+      addRow(y + 2 * h, true);
+      std::uint64_t window = 0;
+      for (std::int64_t c = 0; c < 2 * h; ++c) window += column[static_cast<std::size_t>(c)];
+      std::uint8_t* px = pixelAt(canvas, x0_ + h + px0, y0_ + h + y);
+      for (std::int64_t j = 0; j <= px1 - px0; ++j, px += 4) {
+        window += column[static_cast<std::size_t>(j + 2 * h)];
+        if (window > 0) blender.apply(px, std::min(window, kCountCap));
+        window -= column[static_cast<std::size_t>(j)];
+      }
+      addRow(y, false);
+    }
+    for (std::int64_t r = r0_; r <= r1_; ++r) std::fill_n(cells_.data() + r * w_ + c0_, c1_ - c0_ + 1, 0u);
+    c0_ = r0_ = std::numeric_limits<std::int64_t>::max();
+    c1_ = r1_ = std::numeric_limits<std::int64_t>::min();
+  }
+
+ private:
+  static constexpr std::int64_t kMaxHalf = 64;
+
+  void bump(std::int64_t c, std::int64_t r) {
+    std::uint32_t& cell = cells_[static_cast<std::size_t>(r * w_ + c)];
+    cell += cell < kCountCap;  // the cap settles every pixel; one step counts once
+  }
+  static constexpr std::int64_t kMaxCells = std::int64_t{1} << 23;
+
+  CentreCounts(const PixelRect& vis, std::int64_t h, std::int64_t w, std::int64_t ht)
+      : x0_(vis.x0 - h), y0_(vis.y0 - h), h_(h), w_(w), ht_(ht), cells_(static_cast<std::size_t>(w * ht), 0u) {}
+
+  std::int64_t x0_, y0_, h_, w_, ht_;
+  std::vector<std::uint32_t> cells_;
+  std::int64_t c0_ = std::numeric_limits<std::int64_t>::max(), r0_ = std::numeric_limits<std::int64_t>::max();
+  std::int64_t c1_ = std::numeric_limits<std::int64_t>::min(), r1_ = std::numeric_limits<std::int64_t>::min();
+};
+
 }  // namespace
 
 void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba color,
@@ -280,45 +412,72 @@ void drawPolylines(Canvas& canvas, const std::vector<PolylineRef>& lines, Rgba c
     const float hf = roundHalfAway(width * 0.5f);
     return hf > 0.0f ? clampCoord(hf) : 0;  // NaN width draws one-pixel stamps
   };
-  // Calls f(visible steps, h) for every segment of every line, in drawing order.
-  const auto forEachSegment = [&](auto&& f) {
-    for (const PolylineRef& line : lines) {
-      const std::vector<PointF>& points = *line.points;
-      const std::int64_t h = halfWidth(line.width);
-      for (std::size_t i = 1; i < points.size(); ++i) {
-        if (const auto v = visibleSteps(vis, points[i - 1], points[i], h)) f(*v, h);
-      }
-    }
-  };
 
+
+  // Stamp by stamp while that blends no more than a few times the pixels the stamps so far
+  // span; beyond, counting per pixel bounds the work by that box whatever the widths, steps
+  // and number of lines. Blending k stamps and then m more is blending k + m, so the stamps
+  // drawn before the switch stay, and later ones are counted in chunks that keep their
+  // memory bounded however many lines the run has. One pass: each segment's visible steps
+  // are found once.
   Plan plan;
-  forEachSegment([&](const VisibleSteps& v, std::int64_t h) { addToPlan(plan, v, vis, h); });
-  if (plan.stampPixels == 0.0) return;
-
-  // Stamp by stamp while that blends no more than a few times the pixels the stamps span;
-  // beyond, counting per pixel bounds the work by that box whatever the widths, steps and
-  // number of lines.
-  if (plan.stampPixels <= 4.0 * plan.boxPixels() + 65536.0) {
-    // Each stamp costs a few plain pixels' worth besides its own pixels.
-    chargeWork(budget, workUnits(plan.stampPixels + kStampWork * plan.stamps));
-    Painter painter(color);
-    forEachSegment([&](const VisibleSteps& v, std::int64_t h) { stampOneByOne(canvas, painter, vis, v, h); });
-    return;
-  }
-  // Blending k stamps and then m more is blending k + m, so the stamps are counted in
-  // chunks that keep their memory bounded however many lines the run has.
-  // Each pass clears, counts and blends the whole box: a few plain fills' worth per pixel.
-  chargeWork(budget,
-             workUnits(4.0 * plan.boxPixels() * std::ceil(plan.stamps / double(kStampsPerPass)) + plan.stamps));
+  Painter painter(color);
+  bool counting = false;
+  // Charged as the work is met, before it is done, in lumps so the hot loop stays off the
+  // shared counter; a lump is far below a millisecond of drawing.
+  WorkMeter meter(budget);
   std::vector<Stamp> stamps;
-  forEachSegment([&](const VisibleSteps& v, std::int64_t h) {
-    collectStamps(stamps, v, vis, h);
-    if (stamps.size() >= kStampsPerPass) {
-      blendCounted(canvas, stamps, plan, color);
-      stamps.clear();
+  const auto flushCounted = [&] {
+    Plan box;
+    for (const Stamp& st : stamps) {
+      box.c0 = std::min<std::int64_t>(box.c0, st.x0), box.r0 = std::min<std::int64_t>(box.r0, st.y0);
+      box.c1 = std::max<std::int64_t>(box.c1, st.x1), box.r1 = std::max<std::int64_t>(box.r1, st.y1);
     }
-  });
-  if (!stamps.empty()) blendCounted(canvas, stamps, plan, color);
+    // Each pass clears, counts and blends its box: a few plain fills' worth per pixel.
+    meter.add(workUnits(4.0 * box.boxPixels()));
+    meter.flush();
+    blendCounted(canvas, stamps, box, color);
+    stamps.clear();
+  };
+  // Counting by centres serves the segments of the run's first width; others are listed.
+  std::optional<CentreCounts> centres;
+  bool centresTried = false;
+  const auto drawSegment = [&](const VisibleSteps& v, std::int64_t h) {
+    if (!counting) addToPlan(plan, v, vis, h);  // once counting, nothing asks the plan
+    if (!counting && plan.stampPixels <= 4.0 * plan.boxPixels() + 65536.0) {
+      // Each stamp costs a few plain pixels' worth besides its own pixels.
+      meter.add(workUnits(static_cast<double>(v.b - v.a) * (stampArea(vis, h) + kStampWork)));
+      stampOneByOne(canvas, painter, vis, v, h);
+      return;
+    }
+    counting = true;
+    meter.add(static_cast<std::uint64_t>(v.b - v.a));
+    if (!centresTried) {
+      centresTried = true;
+      centres = CentreCounts::over(vis, h);
+    }
+    if (centres && centres->half() == h && v.b - v.a <= centres->maxSteps()) {
+      centres->add(v);
+      return;
+    }
+    collectStamps(stamps, v, vis, h);
+    if (stamps.size() >= kStampsPerPass) flushCounted();
+  };
+  for (const PolylineRef& line : lines) {
+    const std::vector<PointF>& points = *line.points;
+    const std::int64_t h = halfWidth(line.width);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      if (counting && centres && centres->half() == h && centres->addWhole(points[i - 1], points[i], meter)) continue;
+      if (const auto v = visibleSteps(vis, points[i - 1], points[i], h)) drawSegment(*v, h);
+    }
+  }
+  if (!stamps.empty()) flushCounted();
+  if (centres) {
+    meter.add(workUnits(4.0 * centres->boxPixels()));
+    meter.flush();
+    centres->blend(canvas, color);
+  }
+  meter.flush();  // the total charged is the whole run's work
 }
 
 void drawPolyline(Canvas& canvas, const std::vector<PointF>& points, Rgba color, float width,

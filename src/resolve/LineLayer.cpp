@@ -10,6 +10,7 @@
 #include "resolve/Primitives.h"
 #include "resolve/ResolveError.h"
 #include "resolve/ScatterLayer.h"
+#include "resolve/Scales.h"
 #include "resolve/SeriesRows.h"
 #include "spec/TextNormalize.h"
 
@@ -35,27 +36,40 @@ bool sortByX(const std::string& text, const std::string& path) {
 }
 
 // Pixel positions of rows; NaN where the row is a gap (also a value a log axis cannot place).
-std::vector<PointF> placeRows(const std::vector<double>& x, const std::vector<double>& y, const LayerResolveInput& in) {
-  std::vector<PointF> out(x.size());
-  const RectF& d = in.dataRect;
-  for (std::size_t r = 0; r < x.size(); ++r) {
-    const double vx = x[r], vy = y[r];
-    const bool gap = std::isnan(vx) || std::isnan(vy) || ((in.xDomain.kind == ScaleKind::log) && !(vx > 0.0)) || ((in.yDomain.kind == ScaleKind::log) && !(vy > 0.0));
-    out[r] = gap ? PointF{NAN, NAN}
-                 : PointF{mapToPixel(vx, in.xDomain, d.x, d.width, in.xAxis.invert),
-                          mapToPixel(vy, in.yDomain, d.y, d.height, !in.yAxis.invert)};
+class RowPlacer {
+ public:
+  explicit RowPlacer(const LayerResolveInput& in)
+      : in_(in), linear_(placesLinearly(in.xDomain) && placesLinearly(in.yDomain)),
+        logX_(in.xDomain.kind == ScaleKind::log), logY_(in.yDomain.kind == ScaleKind::log) {}
+
+  [[gnu::always_inline]] PointF operator()(double vx, double vy) const {
+    const RectF& d = in_.dataRect;
+    const bool gap = !std::isfinite(vx) || !std::isfinite(vy) || (logX_ && !(vx > 0.0)) || (logY_ && !(vy > 0.0));
+    if (gap) return PointF{NAN, NAN};
+    if (linear_) {
+      return PointF{pixelOf(vx, in_.xDomain, d.x, d.width, in_.xAxis.invert),
+                    pixelOf(vy, in_.yDomain, d.y, d.height, !in_.yAxis.invert)};
+    }
+    return PointF{mapToPixel(vx, in_.xDomain, d.x, d.width, in_.xAxis.invert),
+                  mapToPixel(vy, in_.yDomain, d.y, d.height, !in_.yAxis.invert)};
   }
-  return out;
-}
+
+ private:
+  const LayerResolveInput& in_;
+  bool linear_, logX_, logY_;
+};
 
 // The rows of each series in drawing order: row order, or stably by x (rows without an x have
-// no place in that order and are left out).
-std::vector<std::vector<std::uint32_t>> orderedSeriesRows(const SeriesRows& series, const std::vector<double>& x,
+// no place in that order and are left out). Empty for one series in row order: every row, in
+// turn, needs no list.
+std::vector<std::vector<std::uint32_t>> orderedSeriesRows(const SeriesRows& series, std::span<const double> x,
                                                           bool byX) {
+  if (series.count == 1 && !byX) return {};
   std::vector<std::vector<std::uint32_t>> rows(series.count);
   const std::uint32_t n = static_cast<std::uint32_t>(x.size());
+  if (series.count == 1) rows[0].reserve(n);  // one series takes every row: no regrowth
   for (std::uint32_t r = 0; r < n; ++r) {
-    if (byX && std::isnan(x[r])) continue;
+    if (byX && !std::isfinite(x[r])) continue;
     rows[series.seriesOfRow.empty() ? 0 : series.seriesOfRow[r]].push_back(r);
   }
   if (byX) {
@@ -78,12 +92,10 @@ void contributeLineDomains(const LayerDomainInput& in, DomainSlots& slots, Layer
   const LineLayerSpec& spec = in.layer.line;
   const std::string xPath = lp + ".mapping.x.field", yPath = lp + ".mapping.y.field";
   // Gaps have no place on an axis: the range is that of the finite values.
-  const std::vector<double> x = readWithGaps(ds.fields[b->x], ds.rowCount, xPath);
-  const std::vector<double> y = readWithGaps(ds.fields[b->y], ds.rowCount, yPath);
-  slotState(slots, in.xSlot)
-      .sources.push_back({ds.fields[b->x], spec.domainPadding, lp, xPath, spec.x.field, true, finiteRange(x)});
-  slotState(slots, in.ySlot)
-      .sources.push_back({ds.fields[b->y], spec.domainPadding, lp, yPath, spec.y.field, true, finiteRange(y)});
+  const auto xRange = finiteRangeOf(ds.fields[b->x], ds.rowCount, xPath);
+  const auto yRange = finiteRangeOf(ds.fields[b->y], ds.rowCount, yPath);
+  slotState(slots, in.xSlot).sources.push_back({ds.fields[b->x], spec.domainPadding, lp, xPath, spec.x.field, true, xRange});
+  slotState(slots, in.ySlot).sources.push_back({ds.fields[b->y], spec.domainPadding, lp, yPath, spec.y.field, true, yRange});
 }
 
 std::optional<ResolvedLayer> resolveLine(const LayerResolveInput& in, LayerPrecompute&) {
@@ -102,8 +114,10 @@ std::optional<ResolvedLayer> resolveLine(const LayerResolveInput& in, LayerPreco
 
   const BoundDataset& ds = lineDataset(*b, in.datasets, lp);
   const std::uint32_t n = ds.rowCount;
-  const std::vector<double> x = readWithGaps(ds.fields[b->x], n, lp + ".mapping.x.field");
-  const std::vector<double> y = readWithGaps(ds.fields[b->y], n, lp + ".mapping.y.field");
+  // Non-finite values are gaps wherever these are read.
+  const GappedValues xValues = viewWithGaps(ds.fields[b->x], n, lp + ".mapping.x.field");
+  const GappedValues yValues = viewWithGaps(ds.fields[b->y], n, lp + ".mapping.y.field");
+  const std::span<const double> x = xValues.values, y = yValues.values;
 
   SeriesRows series;
   std::vector<Rgba> colors{stroke};
@@ -113,7 +127,6 @@ std::optional<ResolvedLayer> resolveLine(const LayerResolveInput& in, LayerPreco
     series = groupSeries(column, n, fieldPath);
     colors = seriesColors(series, column, spec.series.mapping, lp + ".mapping.series.colorMapping-line", fieldPath);
   }
-  const std::vector<PointF> placed = placeRows(x, y, in);
 
   ResolvedLayer result;
   result.zIndex = in.bound.zIndex;
@@ -122,31 +135,43 @@ std::optional<ResolvedLayer> resolveLine(const LayerResolveInput& in, LayerPreco
   double drawnLength = 0.0;
   std::vector<PointF> run;
   const std::vector<std::vector<std::uint32_t>> order = orderedSeriesRows(series, x, byX);
+  // Calls f(position) for the rows of series s in drawing order.
+  const RowPlacer place(in);
+  const auto forEachPlaced = [&](std::uint32_t s, auto&& f) {
+    if (order.empty()) {
+      for (std::uint32_t r = 0; r < n; ++r) f(place(x[r], y[r]));
+    } else {
+      for (const std::uint32_t r : order[s]) f(place(x[r], y[r]));
+    }
+  };
+  if (order.empty()) run.reserve(n);
   for (std::uint32_t s = 0; s < series.count; ++s) {
     const Rgba color = colors[s];
     const auto flush = [&] {
       if (run.size() >= 2 && width > 0.0f) {
         PolylineCommand line{{}, color, width, LineCap::butt, LineJoin::bevel};
+        const std::size_t perRow = mode == StepMode::linear ? 1 : mode == StepMode::mid ? 3 : 2;
+        line.points.reserve(perRow * run.size());
         appendStepped(run, mode, line.points);
-        drawnLength += polylineLength(line.points);
+        if (!dash.empty()) drawnLength += polylineLength(line.points);  // only bounds the dash count
         group.commands.emplace_back(std::move(line));
       }
       run.clear();
     };
-    for (const std::uint32_t r : order[s]) {
-      if (std::isnan(placed[r].x)) {
+    forEachPlaced(s, [&](PointF p) {
+      if (std::isnan(p.x)) {
         flush();
       } else {
-        run.push_back(placed[r]);
+        run.push_back(p);
       }
-    }
+    });
     flush();
     if (markerSize > 0.0f) {
       MarkerBatch markers;
       markers.shape = shape;
-      for (const std::uint32_t r : order[s]) {
-        if (!std::isnan(placed[r].x)) markers.positions.push_back(placed[r]);
-      }
+      forEachPlaced(s, [&](PointF p) {
+        if (!std::isnan(p.x)) markers.positions.push_back(p);
+      });
       markers.fills = {color};
       markers.stroke = color;
       markers.sizes = {markerSize};

@@ -19,7 +19,7 @@ StepMode parseStepMode(const std::string& text, const std::string& path) {
 }
 
 std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, const std::string& path) {
-  if (column.kind != ColumnKind::number) failResolve("field must be numeric at '" + path + "'");
+  if (!readsAsNumbers(column.kind)) failResolve("field must be numeric at '" + path + "'");
   if (column.count != rows) failResolve("field size mismatch at '" + path + "'");
   std::vector<double> out(rows);
   const bool known = columns::visitNumeric(column, [&](auto span) {
@@ -31,6 +31,35 @@ std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, con
   });
   if (!known) columns::throwUnsupportedNumericType(path);
   return out;
+}
+
+GappedValues viewWithGaps(const DataView& column, std::uint32_t rows, const std::string& path) {
+  if (column.holds<double>() && readsAsNumbers(column.kind) && column.count == rows &&
+      (rows == 0 || column.data != nullptr)) {
+    return {{}, column.elementsAs<double>()};
+  }
+  GappedValues out{readWithGaps(column, rows, path), {}};
+  out.values = out.owned;
+  return out;
+}
+
+std::optional<std::pair<double, double>> finiteRangeOf(const DataView& column, std::uint32_t rows,
+                                                       const std::string& path) {
+  if (!readsAsNumbers(column.kind)) failResolve("field must be numeric at '" + path + "'");
+  if (column.count != rows) failResolve("field size mismatch at '" + path + "'");
+  double lo = INFINITY, hi = -INFINITY;
+  const bool known = columns::visitNumeric(column, [&](auto span) {
+    if (span.size() != 0 && span.data() == nullptr) columns::throwNullNumericBuffer(path);
+    for (std::size_t i = 0; i < span.size(); ++i) {
+      const double v = static_cast<double>(span[i]);
+      if (!std::isfinite(v)) continue;
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    }
+  });
+  if (!known) columns::throwUnsupportedNumericType(path);
+  if (!(lo <= hi)) return std::nullopt;
+  return std::pair{lo, hi};
 }
 
 std::optional<std::pair<double, double>> finiteRange(std::span<const double> values) {

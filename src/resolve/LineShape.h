@@ -20,10 +20,24 @@ enum class StepMode : std::uint8_t { linear = 0, after = 1, before = 2, mid = 3 
 StepMode parseStepMode(const std::string& text, const std::string& path);
 
 // The column's values with every NaN or infinite value read as NaN: a gap in the line.
+// Instants (datetime columns) read as their nanoseconds, as a time axis places them.
 std::vector<double> readWithGaps(const DataView& column, std::uint32_t rows, const std::string& path);
+
+// readWithGaps without the copy where the column already holds doubles: `values` then reads
+// the column itself, NaN and infinite values included, so readers take every non-finite value
+// for a gap. The checks and messages are those of readWithGaps.
+struct GappedValues {
+  std::vector<double> owned;
+  std::span<const double> values;
+};
+GappedValues viewWithGaps(const DataView& column, std::uint32_t rows, const std::string& path);
 
 // Smallest and largest finite value, or nothing when there is none.
 std::optional<std::pair<double, double>> finiteRange(std::span<const double> values);
+
+// finiteRange of readWithGaps(column, rows, path), with its checks, without a copy of the column.
+std::optional<std::pair<double, double>> finiteRangeOf(const DataView& column, std::uint32_t rows,
+                                                       const std::string& path);
 
 // Appends the drawn vertices of one unbroken run of points: the points themselves (linear),
 // or a staircase that holds each y until the next x (after), jumps to the next y first

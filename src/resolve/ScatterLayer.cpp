@@ -147,14 +147,6 @@ class BatchIndex {
   std::unordered_map<GroupKey, std::uint32_t, GroupKeyHash> map_;
 };
 
-// The per-row arithmetic, defined here so that the row loops inline it.
-inline float pixelOf(double value, AxisDomain domain, float origin, float length, bool flip) {
-  const double span = domain.max - domain.min;
-  const double f = span == 0.0 ? 0.5 : (value - domain.min) / span;
-  const double g = flip ? 1.0 - f : f;
-  return static_cast<float>(static_cast<double>(length) * g) + origin;
-}
-
 #if defined(__SSE2__)
 // pixelOf of x and y together, each in its own lane with the very operations of pixelOf
 // (subtract, divide, flip, multiply, round to float, add the origin), plus the 0.0f that

@@ -10,6 +10,14 @@
 namespace Tarquell {
 
 float mapToPixel(double value, AxisDomain domain, float origin, float length, bool flip);
+
+// mapToPixel on an axis that places linearly; in the header so that row loops inline it.
+inline float pixelOf(double value, AxisDomain domain, float origin, float length, bool flip) {
+  const double span = domain.max - domain.min;
+  const double f = span == 0.0 ? 0.5 : (value - domain.min) / span;
+  const double g = flip ? 1.0 - f : f;
+  return static_cast<float>(static_cast<double>(length) * g) + origin;
+}
 Rgba interpolateColor(Rgba from, Rgba to, double t);
 float jitterOffset(std::uint32_t row, std::uint32_t stream, float amount);
 

@@ -59,6 +59,8 @@ std::vector<std::string> labelsOf(const DataView& column, std::uint32_t rows, co
       if (parsed.status != TickPatternStatus::ok) failResolve("unsupported format '" + format + "' at '" + formatPath + "'");
       pattern = parsed.pattern;
     }
+    // Label texts are numbers or strings; instants have no label format here.
+    if (column.kind == ColumnKind::datetime) failResolve("field must be numeric at '" + fieldPath + "'");
     const std::vector<double> values = readWithGaps(column, rows, fieldPath);
     out.reserve(values.size());
     for (const double v : values) {

@@ -180,3 +180,21 @@ def test_many_series_are_refused(make_plot):
     with pytest.raises(RuntimeError) as e:
         plot.get_commands()
     assert str(e.value) == "resolvePlotIR: more than 100000 series at 'panels[0].layers[0].mapping.series.field'"
+
+
+# Doubles are read in place, other element types converted: NaN and infinite values are gaps
+# either way, in data order and sorted by x.
+@pytest.mark.parametrize("sort", ["none", "x"])
+@pytest.mark.parametrize("y, x", [
+    (np.array(Y), np.array(X)),
+    (np.array([10.0, 60.0, np.inf, 30.0, 70.0, 55.0, 90.0]), np.array(X)),
+    (np.array([10.0, 60.0, -np.inf, 30.0, 70.0, 55.0, 90.0], dtype=np.float32), np.array(X, dtype=np.float32)),
+    (np.array(Y), np.array([5, 20, 35, 50, 65, 80, 95], dtype=np.int64)),
+], ids=["nan", "inf", "float32", "int x"])
+def test_line_gaps_from_every_element_type(make_plot, y, x, sort):
+    layer = {**LINE, "config": {"sort": sort}}
+    reference = make_plot(figure([layer])).with_data("d.x", np.array(X)).with_data("d.y", np.array(Y))
+    plot = make_plot(figure([layer])).with_data("d.x", x).with_data("d.y", y)
+    assert plot.get_commands() == reference.get_commands()
+    lines = [c for c in plot.get_commands()["commands"] if c["type"] == "polyline"]
+    assert [len(c["points"]) for c in lines] == [2, 4]

@@ -368,6 +368,33 @@ TEST(MatchesReference, ManyLinesOfOneColour) {
   EXPECT_EQ(firstDifference(fast, ref), "");
 }
 
+// A run of one colour whose first lines are thin and whose later ones are wide: the
+// first are stamped one by one, then the run turns to counting per pixel, and the
+// translucent pixels hold every stamp exactly once either way.
+TEST(MatchesReference, RunTurningFromStampsToCounts) {
+  Random rnd(19);
+  constexpr int W = 60, H = 40;
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::vector<PointF>> points;
+    std::vector<float> widths;
+    const int thin = rnd.integer(1, 30), wide = rnd.integer(1, 4);
+    for (int i = 0; i < thin + wide; ++i) {
+      const float x = rnd.real(-10, W + 10), y = rnd.real(-10, H + 10);
+      points.push_back({{x, y}, {x + rnd.real(-30, 30), y + rnd.real(-30, 30)}, {rnd.real(-10, W + 10), y}});
+      widths.push_back(i < thin ? rnd.real(0.0f, 3.0f) : rnd.real(40.0f, 200.0f));
+    }
+    std::vector<PolylineRef> lines;
+    for (std::size_t i = 0; i < points.size(); ++i) lines.push_back({&points[i], widths[i]});
+    const Rgba color{200, 20, 10, static_cast<std::uint8_t>(rnd.integer(1, 90))};
+    const auto clip = rnd.clip(W, H);
+    Canvas fast = rnd.canvas(W, H);
+    Canvas ref = fast;
+    drawPolylines(fast, lines, color, clip);
+    for (std::size_t i = 0; i < points.size(); ++i) RefRaster::polyline(ref, points[i], color, widths[i], clip);
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round;
+  }
+}
+
 // Consecutive polylines of one colour are drawn as one run; colour changes and clip
 // changes split the runs, and the pixels are those of drawing every line in turn.
 TEST(MatchesReference, RunsOfPolylinesInACommandList) {
@@ -497,6 +524,95 @@ TEST(HugeGeometry, NonFiniteCoordinatesTouchNoPixel) {
   b.sizes = {nan};
   drawMarkers(canvas, b, std::nullopt);
   EXPECT_EQ(countNot(canvas, bg), 5 + 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Dense lines, many vertices per pixel column, as line layers of long series give them.
+enum class Shape { walk, steps, spikes, gaps };
+
+std::vector<PointF> denseLine(Shape shape, Random& rnd, int n, int w, int h) {
+  std::vector<PointF> pts;
+  float y = h / 2.0f;
+  for (int i = 0; i < n; ++i) {
+    const float x = -3.0f + (w + 6.0f) * static_cast<float>(i) / static_cast<float>(n);
+    switch (shape) {
+      case Shape::walk: y += rnd.real(-1.5f, 1.5f); break;
+      case Shape::steps:
+        if (rnd.chance(0.01)) y = std::round(rnd.real(-5.0f, h + 5.0f));
+        pts.push_back({x, y});  // step-after: a corner at every row
+        break;
+      case Shape::spikes: y = rnd.chance(0.02) ? rnd.real(-40.0f, h + 40.0f) : h / 2.0f + rnd.real(-0.5f, 0.5f); break;
+      case Shape::gaps:
+        y += rnd.real(-2.0f, 2.0f);
+        if (rnd.chance(0.01)) pts.push_back({NAN, NAN});
+        break;
+    }
+    pts.push_back({x, y});
+  }
+  return pts;
+}
+
+struct DenseCase {
+  Shape shape;
+  float width;
+  Rgba color;
+};
+
+class DenseLines : public ::testing::TestWithParam<DenseCase> {};
+
+// Their stamps are counted by centre once stamping one by one grows costly; every pixel
+// must still be that of stamping every segment, translucent colours included.
+TEST_P(DenseLines, MatchEveryStampDrawn) {
+  const DenseCase c = GetParam();
+  Random rnd(static_cast<unsigned>(c.shape) * 10 + static_cast<unsigned>(c.width));
+  constexpr int W = 61, H = 47;
+  for (int round = 0; round < 6; ++round) {
+    const std::vector<PointF> pts = denseLine(c.shape, rnd, rnd.integer(2000, 30000), W, H);
+    const auto clip = round % 2 ? rnd.clip(W, H) : std::nullopt;
+    Canvas fast = rnd.canvas(W, H);
+    Canvas ref = fast;
+    drawPolyline(fast, pts, c.color, c.width, clip);
+    // Line by line between the gaps, as the layer gives them.
+    RefRaster::polyline(ref, pts, c.color, c.width, clip);
+    ASSERT_EQ(firstDifference(fast, ref), "") << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShapesWidthsColours, DenseLines,
+    ::testing::Values(DenseCase{Shape::walk, 1.0f, {10, 20, 200, 255}}, DenseCase{Shape::walk, 1.0f, {10, 20, 200, 70}},
+                      DenseCase{Shape::walk, 0.0f, {10, 20, 200, 255}}, DenseCase{Shape::walk, 7.0f, {10, 20, 200, 3}},
+                      DenseCase{Shape::steps, 1.0f, {200, 20, 10, 255}}, DenseCase{Shape::steps, 2.0f, {200, 20, 10, 120}},
+                      DenseCase{Shape::spikes, 1.0f, {0, 0, 0, 255}}, DenseCase{Shape::spikes, 3.0f, {0, 0, 0, 40}},
+                      DenseCase{Shape::gaps, 1.0f, {0, 120, 0, 255}}, DenseCase{Shape::gaps, 1.0f, {0, 120, 0, 200}},
+                      DenseCase{Shape::walk, 20.0f, {10, 20, 200, 90}}));
+
+}  // namespace
+
+namespace {
+
+// A run already counting by centres meets a segment of more steps than floats hold integers:
+// around step 2^24 and beyond, several steps share a centre and each of them counts.
+TEST(MatchesReference, CountedCentresOfStepsBeyondFloatIntegers) {
+  Random rnd(11);
+  constexpr int W = 61, H = 47;
+  const std::vector<PointF> dense = denseLine(Shape::walk, rnd, 20000, W, H);
+  // 2^25 steps; step 2^24 lies at x = 30, inside the canvas, as do its neighbours.
+  const float reach = 16777216.0f;
+  for (const std::vector<PointF>& across : {std::vector<PointF>{{30.0f - reach, 20.0f}, {30.0f + reach, 24.0f}},
+                                            std::vector<PointF>{{30.0f - 3.0f * reach, 10.0f}, {30.0f + reach, 30.0f}}}) {
+    const std::vector<PolylineRef> lines{{&dense, 1.0f}, {&across, 1.0f}};
+    const Rgba color{10, 20, 200, 50};
+    Canvas fast = makeCanvas(W, H, Rgba{250, 240, 230, 255});
+    Canvas ref = fast;
+    drawPolylines(fast, lines, color, std::nullopt);
+    RefRaster::polyline(ref, dense, color, 1.0f, std::nullopt);
+    RefRaster::polyline(ref, across, color, 1.0f, std::nullopt);
+    EXPECT_EQ(firstDifference(fast, ref), "") << across[0].x;
+  }
 }
 
 }  // namespace

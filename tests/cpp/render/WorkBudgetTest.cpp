@@ -172,3 +172,34 @@ TEST(RenderCommandList, SmoothRunsOfCanvasWideLinesBlendOncePerLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long line is charged as it is drawn: a budget of half its work stops it, one of all its
+// work draws it as no budget does.
+TEST(RenderCommandList, LongLinesAreChargedAsTheyAreDrawn) {
+  const StbTextEngine engine;
+  std::mt19937 random(3);
+  std::normal_distribution<float> step(0.0f, 3.0f);
+  CommandList l;
+  l.width = 300;
+  l.height = 200;
+  l.background = Rgba{255, 255, 255, 255};
+  for (const float width : {1.0f, 40.0f}) {  // drawn stamp by stamp, then counted per pixel
+    PolylineCommand line;
+    float y = 100.0f;
+    for (int i = 0; i < 200000; ++i) line.points.push_back({float(i) * 300.0f / 200000.0f, y += step(random)});
+    line.color = Rgba{0, 0, 0, 60};
+    line.width = width;
+    l.commands = {line};
+    const Canvas plain = renderCommandList(l, engine, RenderOptions{false});
+    WorkBudget all(UINT64_MAX);
+    renderCommandList(l, engine, RenderOptions{false, &all});
+    WorkBudget exact(all.used.load());
+    EXPECT_EQ(firstDifference(plain, renderCommandList(l, engine, RenderOptions{false, &exact})), "") << width;
+    WorkBudget half(all.used.load() / 2);
+    EXPECT_THROW(renderCommandList(l, engine, RenderOptions{false, &half}), WorkBudgetExceeded) << width;
+  }
+}
+
+}  // namespace

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <tuple>
 
 #include "ExpectThrow.h"
 #include "render/CpuRenderer.h"
 #include "render/RenderTestSupport.h"
+#include "scene/WorkerThreads.h"
 
 using namespace Tarquell;
 using namespace RenderTest;
@@ -175,6 +177,35 @@ TEST(Antialias, WorkBeyondTheBudgetFallsBackToWholePixels) {
   }
   const Canvas c = render(listOf(400, 400, lines), true);
   EXPECT_EQ(countNot(c, kBlack), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A long smoothed line is sampled in row bands on several threads; each pixel's samples are
+// ORed in by one of them, so the image is the one thread's to the byte, for every way of
+// cutting the rows (and with a clip that cuts them again).
+TEST(Antialias, LongLinesOnThreadsMatchOneThread) {
+  std::mt19937 random(5);
+  std::normal_distribution<float> step(0.0f, 1.5f);
+  PolylineCommand line{{}, Rgba{200, 30, 10, 170}, 1.0f};
+  float y = 60.0f;
+  for (int i = 0; i < 40000; ++i) line.points.push_back({-2.0f + 184.0f * float(i) / 40000.0f, y += step(random)});
+  for (const auto& commands : {std::vector<DrawCommand>{line},
+                               std::vector<DrawCommand>{PushClipRect{{10.5f, 7.0f, 150.0f, 97.3f}}, line, PopClipRect{}}}) {
+    const CommandList list = listOf(180, 120, commands);
+    Canvas serial;
+    {
+      const ScopedParallelPolicy one({1, 0});
+      serial = render(list, true);
+    }
+    EXPECT_GT(countNot(serial, kWhite), 1000);
+    for (const unsigned threads : {2u, 3u, 7u}) {
+      const ScopedParallelPolicy many({threads, 0});
+      EXPECT_EQ(firstDifference(serial, render(list, true)), "") << threads << " threads";
+    }
+  }
 }
 
 }  // namespace
