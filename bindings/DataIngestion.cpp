@@ -97,8 +97,10 @@ HeldColumn fromNumpyArray(py::handle data, const ColumnContext& context) {
   if (kind == 'U' || (kind == 'O' && holdsTexts(array))) {
     if (context.keepMissing && isMaskedArray(data)) {
       // Masked texts become None, kept marked as missing like the nulls of other libraries.
+      // (filled() would put the array's fill value there, not None.)
       const py::object ma = importedModule("numpy.ma");
-      const py::array objects = ma.attr("filled")(ma.attr("asarray")(data).attr("astype")("object"), py::none());
+      const py::object texts = ma.attr("getdata")(data).attr("astype")("object");
+      const py::array objects = py::module_::import("numpy").attr("where")(ma.attr("getmaskarray")(data), py::none(), texts);
       return fromLibraryArray(objects, context);
     }
     refuseMasked(data, context);
