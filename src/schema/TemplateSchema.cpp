@@ -69,7 +69,11 @@ bool compiles(const Context& ctx, const std::vector<std::string_view>& keys, std
   }
 }
 
-Value text(std::string_view s, Allocator& a) { return Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), a); }
+// An empty view may hold no pointer at all, which the JSON library refuses.
+Value text(std::string_view s, Allocator& a) {
+  if (s.empty()) return Value(rapidjson::kStringType);
+  return Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), a);
+}
 
 void add(Value& object, std::string_view key, Value value, Allocator& a) {
   object.AddMember(text(key, a), value, a);
