@@ -6,13 +6,7 @@ namespace Tarquell {
 bool bindBarLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out) {
   const BarLayerSpec& spec = layer.bar;
   BarBinding b;
-  b.datasetIndex = fields.datasetIndex;
-  const auto x = boundField(fields, spec.x.field, ".mapping.x.field");
-  if (!x) return false;
-  const auto y = boundField(fields, spec.y.field, ".mapping.y.field");
-  if (!y) return false;
-  b.x = *x;
-  b.y = *y;
+  if (!bindXY(spec, fields, b)) return false;
   b.series = boundField(fields, spec.series.field, ".mapping.series.field");
   out.binding = b;
   return true;

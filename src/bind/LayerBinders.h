@@ -31,6 +31,19 @@ struct LayerFields {
 // not declared in dataset schema '<dataset>'".
 std::optional<std::uint32_t> boundField(const LayerFields& layer, const std::string& field, const char* suffix);
 
+// The x and y fields of a layer spec with both (lines, areas, bars); false when either has no column.
+template <class Spec, class Binding>
+bool bindXY(const Spec& spec, const LayerFields& fields, Binding& b) {
+  b.datasetIndex = fields.datasetIndex;
+  const auto x = boundField(fields, spec.x.field, ".mapping.x.field");
+  if (!x) return false;
+  const auto y = boundField(fields, spec.y.field, ".mapping.y.field");
+  if (!y) return false;
+  b.x = *x;
+  b.y = *y;
+  return true;
+}
+
 // A field the layer cannot draw without, and where the template names it ("mapping.x.field").
 struct RequiredField {
   const std::string* field;

@@ -1,22 +1,6 @@
 #include "bind/LayerBinders.h"
 
 namespace Tarquell {
-namespace {
-
-// The x and y fields every line and area needs; false when either has no column.
-template <class Spec, class Binding>
-bool bindXY(const Spec& spec, const LayerFields& fields, Binding& b) {
-  b.datasetIndex = fields.datasetIndex;
-  const auto x = boundField(fields, spec.x.field, ".mapping.x.field");
-  if (!x) return false;
-  const auto y = boundField(fields, spec.y.field, ".mapping.y.field");
-  if (!y) return false;
-  b.x = *x;
-  b.y = *y;
-  return true;
-}
-
-}  // namespace
 
 bool bindLineLayer(const LayerSpec& layer, const LayerFields& fields, BoundLayer& out) {
   const LineLayerSpec& spec = layer.line;

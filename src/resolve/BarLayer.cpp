@@ -267,13 +267,7 @@ std::optional<ResolvedLayer> resolveBar(const LayerResolveInput& in, LayerPrecom
 
 LegendIcon barLegendIcon(const LayerSpec& layer, const std::string& layerPath) {
   const BarLayerSpec& spec = layer.bar;
-  LegendIcon icon;
-  icon.kind = LegendIconKind::swatch;
-  icon.fill = parseColor(spec.fillColor, layerPath + ".style.fillColor");
-  icon.fill.a = static_cast<std::uint8_t>(std::lround(icon.fill.a * std::clamp(spec.fillOpacity, 0.0f, 1.0f)));
-  icon.stroke = parseColor(spec.strokeColor, layerPath + ".style.strokeColor");
-  icon.strokeWidth = checkedStrokeWidth(spec.strokeWidth, layerPath + ".style.strokeWidth");
-  return icon;
+  return swatchLegendIcon(spec.fillColor, spec.fillOpacity, spec.strokeColor, spec.strokeWidth, layerPath);
 }
 
 }  // namespace Tarquell

@@ -1,8 +1,10 @@
 #include "resolve/LineShape.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "resolve/NumericColumn.h"
+#include "resolve/Primitives.h"
 #include "resolve/ResolveError.h"
 #include "spec/Limits.h"
 #include "spec/TextNormalize.h"
@@ -136,6 +138,17 @@ void checkDashCount(const std::vector<float>& dash, double totalLength, const st
   if (!(dashes <= static_cast<double>(kMaxDashes))) {
     failResolve("dash pattern makes more than " + std::to_string(kMaxDashes) + " dashes at '" + path + "'");
   }
+}
+
+LegendIcon swatchLegendIcon(const std::string& fillColor, float fillOpacity, const std::string& strokeColor,
+                            float strokeWidth, const std::string& layerPath) {
+  LegendIcon icon;
+  icon.kind = LegendIconKind::swatch;
+  icon.fill = parseColor(fillColor, layerPath + ".style.fillColor");
+  icon.fill.a = static_cast<std::uint8_t>(std::lround(icon.fill.a * std::clamp(fillOpacity, 0.0f, 1.0f)));
+  icon.stroke = parseColor(strokeColor, layerPath + ".style.strokeColor");
+  icon.strokeWidth = checkedStrokeWidth(strokeWidth, layerPath + ".style.strokeWidth");
+  return icon;
 }
 
 }  // namespace Tarquell

@@ -10,6 +10,7 @@
 
 #include "bind/DataView.h"
 #include "resolve/AxisDomain.h"
+#include "resolve/LegendIcon.h"
 #include "scene/Geometry.h"
 
 namespace Tarquell {
@@ -47,6 +48,10 @@ void appendStepped(std::span<const PointF> run, StepMode mode, std::vector<Point
 // A width in pixels: finite and >= 0, at most kMaxStrokeWidth; throws "<what> must be a number
 // from 0 to <max> at '<path>'" otherwise.
 float checkedStrokeWidth(float width, const std::string& path, const char* what = "stroke width");
+
+// The legend swatch of a filled layer (areas, bars): its fill at its fill opacity, its outline.
+LegendIcon swatchLegendIcon(const std::string& fillColor, float fillOpacity, const std::string& strokeColor,
+                            float strokeWidth, const std::string& layerPath);
 
 // A dash pattern as drawn: empty for solid; an odd list is repeated once, as SVG does.
 // Entries must be finite and >= 0, not all 0, and at most kMaxDashEntries; throws at `path`.
